@@ -356,15 +356,17 @@ void Dataset::notifyFieldChanged(Field* field)
     emit dataChanged(field);
 }
 
-QVariant Dataset::fieldValue(int index) const
+const QVariant& Dataset::fieldValueRef(int index) const
 {
+    static const QVariant none;
+    const Record* r = nullptr;
     if (m_calcRecord)
-        return m_calcRecord->value(index);
-    if (isEditing())
-        return m_buffer.value(index);
-    if (active() && hasCurrent())
-        return currentRecord().value(index);
-    return QVariant();
+        r = m_calcRecord;
+    else if (isEditing())
+        r = &m_buffer;
+    else if (active() && hasCurrent())
+        r = &currentRecord();
+    return r && index >= 0 && index < r->size() ? r->at(index) : none;
 }
 
 void Dataset::setFieldValue(int index, const QVariant& value)

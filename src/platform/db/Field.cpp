@@ -19,9 +19,11 @@ Field::Field(Dataset* dataset, int index, const QString& name, Kind kind, FieldT
 {
 }
 
-QVariant Field::value() const { return m_dataset->fieldValue(m_index); }
+QVariant Field::value() const { return m_dataset->fieldValueRef(m_index); }
 
-bool Field::isNull() const { return !value().isValid(); }
+const QVariant& Field::valueRef() const { return m_dataset->fieldValueRef(m_index); }
+
+bool Field::isNull() const { return !valueRef().isValid(); }
 
 QString Field::asString() const
 {
@@ -44,11 +46,11 @@ int Field::asInteger() const
     return v.toInt();
 }
 
-double Field::asFloat() const { return value().toDouble(); }
+double Field::asFloat() const { return valueRef().toDouble(); }
 
-QDate Field::asDate() const { return value().toDate(); }
+QDate Field::asDate() const { return valueRef().toDate(); }
 
-bool Field::asBoolean() const { return value().toBool(); }
+bool Field::asBoolean() const { return valueRef().toBool(); }
 
 QString Field::displayText() const
 {

@@ -38,6 +38,9 @@ public:
     const Lookup& lookup() const { return m_lookup; }
 
     QVariant value() const;
+    // The value where the record holds it, without a copy: valid until the dataset moves or
+    // changes. For passes that read every field of many rows.
+    const QVariant& valueRef() const;
     bool isNull() const;
     QString asString() const;
     int asInteger() const;

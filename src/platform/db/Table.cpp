@@ -324,15 +324,33 @@ Condition Table::baseCondition() const
     return allOf(parts);
 }
 
+namespace {
+
+// Whether fields name exactly the primary key of the table: a join on them finds one row at most.
+bool isPrimaryKey(const TableDef& def, const QStringList& fields)
+{
+    if (def.primaryKey.isEmpty() || def.primaryKey.size() != fields.size())
+        return false;
+    for (const QString& f : fields)
+        if (!def.primaryKey.contains(f, Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
+} // namespace
+
 QString Table::selectList() const
 {
     QStringList cols;
     for (const Column& c : m_columns)
         cols << m_quotedTable + QLatin1Char('.') + (c.hidden ? c.name : SqlBuilder::quote(c.name));
-    for (Field* f : m_fieldList) {
-        if (f->kind() != Field::Kind::Lookup)
-            continue;
+    int joined = 0;
+    for (const Field* f : m_lookupFields) {
         const auto* lt = qobject_cast<const Table*>(f->lookup().dataset);
+        if (isPrimaryKey(lt->definition(), f->lookup().lookupKeyFields)) {
+            cols << QStringLiteral("\"qdb$l%1\".\"qdb$v\"").arg(joined++);
+            continue;
+        }
         const QString other = SqlBuilder::quote(lt->storageName());
         QStringList on;
         for (int i = 0; i < f->lookup().keyFields.size(); ++i) {
@@ -345,21 +363,49 @@ QString Table::selectList() const
     return cols.join(QLatin1String(", "));
 }
 
+QString Table::fromClause() const
+{
+    // A lookup on the other table's primary key is a join: far cheaper per row than a sub-select.
+    // The joined table shows only its key and result under names of its own, so the conditions of
+    // ranges and filters, written with this table's bare column names, stay unambiguous.
+    QString from = m_quotedTable;
+    int joined = 0;
+    for (const Field* f : m_lookupFields) {
+        const Field::Lookup& l = f->lookup();
+        const auto* lt = qobject_cast<const Table*>(l.dataset);
+        if (!isPrimaryKey(lt->definition(), l.lookupKeyFields))
+            continue;
+        const QString alias = QStringLiteral("\"qdb$l%1\"").arg(joined++);
+        QStringList shown { SqlBuilder::quote(l.resultField) + QLatin1String(" AS \"qdb$v\"") };
+        QStringList on;
+        for (int i = 0; i < l.keyFields.size(); ++i) {
+            const QString key = QStringLiteral("\"qdb$k%1\"").arg(i);
+            shown << SqlBuilder::quote(l.lookupKeyFields[i]) + QLatin1String(" AS ") + key;
+            on << alias + QLatin1Char('.') + key + QLatin1String(" = ") + m_quotedTable + QLatin1Char('.')
+                    + SqlBuilder::quote(fieldByName(l.keyFields[i])->fieldName());
+        }
+        from += QStringLiteral(" LEFT JOIN (SELECT %1 FROM %2) AS %3 ON %4")
+                    .arg(shown.join(QLatin1String(", ")), SqlBuilder::quote(lt->storageName()), alias, on.join(QLatin1String(" AND ")));
+    }
+    return from;
+}
+
 Record Table::readRow(const RowReader& row) const
 {
     Record r(m_slots);
+    QVariant* slot = r.data();
     int col = 0;
     for (const Column& c : m_columns)
-        r[c.field] = row.value(col++, c.type);
+        slot[c.field] = row.value(col++, c.type);
     for (const Field* f : m_lookupFields)
-        r[f->index()] = row.value(col++, FieldType::String);
+        slot[f->index()] = row.value(col++, FieldType::String);
     return r;
 }
 
 QVector<Record> Table::fetch(const Condition& where, bool descending, int limit, int offset)
 {
     const Condition all = allOf({ baseCondition(), where });
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), m_quotedTable);
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), fromClause());
     if (!all.isEmpty())
         sql += QLatin1String(" WHERE ") + all.sql;
     sql += QLatin1String(" ORDER BY ") + SqlBuilder::orderBy(m_order, descending);

@@ -97,6 +97,7 @@ private:
     void reorder(); // the open table takes its new order, keeping the current record
     Condition baseCondition() const;
     QString selectList() const;
+    QString fromClause() const;
     QVector<Record> fetch(const Condition& where, bool descending, int limit, int offset = 0);
     Record readRow(const RowReader& row) const;
     QVariantList sortValues(const Record& r) const;

@@ -320,6 +320,21 @@ void TestTable::lookupAndCalcFields()
     QCOMPARE(text->asString(), QStringLiteral(":2.5"));
     d->cancel();
     QCOMPARE(name->asString(), QStringLiteral("Name A"));
+    d->close();
+
+    // A master without a name, and a filter in the detail's own column names beside the joined
+    // lookup: every row once, with its name or none.
+    addMasters({ QStringLiteral("B") });
+    db->execute(QStringLiteral("INSERT INTO M (CODE, NAME) VALUES ('C', NULL)"));
+    addDetail(2, QStringLiteral("B"), QDate(2026, 1, 6), 1.0);
+    addDetail(3, QStringLiteral("C"), QDate(2026, 1, 7), 4.0);
+    d->setFilterCondition([] { return Condition { QStringLiteral("HOURS >= ? AND MCODE <> ?"), { 2.0, QStringLiteral("B") } }; });
+    d->setFiltered(true);
+    d->open();
+    QStringList seen;
+    for (d->first(); !d->eof(); d->next())
+        seen << d->fieldByName(QStringLiteral("ID"))->asString() + QLatin1Char('=') + name->asString();
+    QCOMPARE(seen, (QStringList { QStringLiteral("1=Name A"), QStringLiteral("3=") }));
 }
 
 void TestTable::lockConflictBetweenWorkstations()
