@@ -14,6 +14,8 @@
 #include "Tem.h"
 #include "TemAm.h"
 #include "rech.h"
+#include "NoteSearch.h"
+#include "Table.h"
 #include "ui_TemAm.h"
 #include "ui_rech.h"
 
@@ -123,7 +125,8 @@ int main(int argc, char** argv)
     const QCommandLineOption repsOpt(QStringLiteral("reps"), QStringLiteral("Repetitions (median)."), QStringLiteral("n"), QStringLiteral("11"));
     const QCommandLineOption keywordsOpt(QStringLiteral("keywords"), QStringLiteral("The two keyword lines of the search."),
         QStringLiteral("a,b"), QStringLiteral("meeting,client"));
-    parser.addOptions({ dirOpt, repsOpt, keywordsOpt });
+    const QCommandLineOption partsOpt(QStringLiteral("parts"), QStringLiteral("Also time the parts of the note search."));
+    parser.addOptions({ dirOpt, repsOpt, keywordsOpt, partsOpt });
     parser.process(app);
     const QString dir = QDir::cleanPath(parser.value(dirOpt));
     const int reps = std::max(1, parser.value(repsOpt).toInt());
@@ -247,6 +250,23 @@ int main(int argc, char** argv)
             data->TabTem->refresh();
             data->TabSys->refresh();
             figure("tem_entry_save", median(ours), median(bare));
+        }
+        // Where the note search's time goes: the walk over every entry, then the walk with the
+        // entry texts built.
+        if (parser.isSet(partsOpt)) {
+            qdb::Table& t = *data->TabTemTmp;
+            const double walk = timeMs([&] {
+                t.refresh();
+                for (t.first(); !t.eof(); t.next()) { }
+            });
+            NoteSearch::EntryTextBuilder builder(rech->searchedFields());
+            qint64 chars = 0;
+            const double text = timeMs([&] {
+                t.refresh();
+                for (t.first(); !t.eof(); t.next())
+                    chars += builder.foldedText().size();
+            });
+            note(QStringLiteral("note_search parts: walk %1 ms, walk and texts %2 ms, %3 characters").arg(walk).arg(text).arg(chars));
         }
         // The note search over every entry, two keyword lines.
         {

@@ -3,7 +3,9 @@
 #include "Field.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace NoteSearch {
 
@@ -42,34 +44,49 @@ QString entryText(const QList<const qdb::Field*>& fields)
 EntryTextBuilder::EntryTextBuilder(QList<const qdb::Field*> fields)
     : m_fields(std::move(fields))
 {
-    m_text.reserve(512);
 }
 
-namespace {
-
-void appendFolded(QString& text, const QString& part)
+void EntryTextBuilder::append(const QChar* from, qsizetype size)
 {
-    const qsizetype from = text.size();
-    text += part;
-    QChar* c = text.data() + from;
-    QChar* const stop = text.data() + text.size();
-    for (; c != stop; ++c) {
-        const char16_t u = c->unicode();
-        if (u >= u'a' && u <= u'z')
-            *c = QChar(char16_t(u - (u'a' - u'A')));
+    const qsizetype at = m_text.size();
+    m_text.resize(at + size);
+    std::copy_n(from, size, m_text.data() + at);
+}
+
+void EntryTextBuilder::appendFolded(const QChar* from, qsizetype size)
+{
+    const qsizetype at = m_text.size();
+    m_text.resize(at + size);
+    QChar* to = m_text.data() + at;
+    for (const QChar* const stop = from + size; from != stop; ++from, ++to) {
+        const char16_t u = from->unicode();
+        *to = QChar(u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u);
     }
 }
 
-} // namespace
-
-const QString& EntryTextBuilder::foldedText()
+void EntryTextBuilder::appendNumber(qint64 value)
 {
-    m_text.resize(0);
+    // The decimal digits straight into the text: the same as QString::number, without a string.
+    char16_t digits[24];
+    char16_t* p = std::end(digits);
+    quint64 n = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        *--p = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n);
+    if (value < 0)
+        *--p = u'-';
+    append(reinterpret_cast<const QChar*>(p), std::end(digits) - p);
+}
+
+QStringView EntryTextBuilder::foldedText()
+{
+    m_text.clear();
     for (const qdb::Field* f : m_fields) {
-        m_text += QLatin1Char(' ');
-        // One read of the value per field; formatting goes through the field only for what the
-        // caches have not seen yet.
-        const QVariant v = f->value();
+        m_text.append(QLatin1Char(' '));
+        // One read of the value per field, in place; formatting goes through the field only for
+        // what the caches have not seen yet.
+        const QVariant& v = f->valueRef();
         if (v.isNull() || !v.isValid())
             continue;
         switch (f->dataType()) {
@@ -78,12 +95,12 @@ const QString& EntryTextBuilder::foldedText()
             auto it = m_dates.constFind(day);
             if (it == m_dates.constEnd())
                 it = m_dates.insert(day, foldCase(f->displayText()));
-            m_text += *it;
+            append(it->constData(), it->size());
             break;
         }
         case qdb::FieldType::Float: {
             if (!f->displayFormat().isEmpty()) {
-                appendFolded(m_text, f->displayText());
+                appendFolded(f->displayText());
                 break;
             }
             const double d = v.toDouble();
@@ -95,29 +112,31 @@ const QString& EntryTextBuilder::foldedText()
                     m_numbers.clear(); // many distinct values: keep the cache small
                 it = m_numbers.insert(bits, foldCase(f->displayText()));
             }
-            m_text += *it;
+            append(it->constData(), it->size());
             break;
         }
         case qdb::FieldType::Integer:
-            if (f->displayFormat().isEmpty()) {
-                m_text += QString::number(v.toLongLong());
-                break;
-            }
-            appendFolded(m_text, f->displayText());
+            if (f->displayFormat().isEmpty())
+                appendNumber(v.toLongLong());
+            else
+                appendFolded(f->displayText());
             break;
         case qdb::FieldType::String:
         case qdb::FieldType::Memo:
-            appendFolded(m_text, v.toString());
+            if (v.typeId() == QMetaType::QString)
+                appendFolded(*static_cast<const QString*>(v.constData()));
+            else
+                appendFolded(v.toString());
             break;
         default:
-            appendFolded(m_text, f->displayText());
+            appendFolded(f->displayText());
             break;
         }
     }
-    return m_text;
+    return QStringView(m_text.constData(), m_text.size());
 }
 
-bool matches(const QString& foldedText, const QStringList& keywords)
+bool matches(QStringView foldedText, const QStringList& keywords)
 {
     for (const QString& k : keywords) {
         if (!k.isEmpty() && !foldedText.contains(k))

@@ -110,6 +110,15 @@ void TFRech::resetResults()
     m_cds->open();
 }
 
+QList<const qdb::Field*> TFRech::searchedFields()
+{
+    // The entry's texts in the table's field order, the billable state through its wording.
+    const TFData& d = *FData;
+    return { d.TabTemTmpTEMCOD, d.TabTemTmpTEMDAT, d.TabTemTmpTEMNBRHEU, d.TabTemTmpEMPCOD, d.TabTemTmpACTCOD,
+        d.TabTemTmpTEMNOT, d.TabTemTmptemfacdes, d.TabTemTmpPRJCOD, d.TabTemTmptemnbrheufac, d.TabTemTmptemnbrheunonfac,
+        d.TabTemTmpempnom, d.TabTemTmpprjdes, d.TabTemTmpactdes };
+}
+
 void TFRech::BitBtn1Click()
 {
     const QString memo = ui->Memo1->toPlainText();
@@ -132,11 +141,7 @@ void TFRech::BitBtn1Click()
     resetResults();
 
     TFData& d = *FData;
-    // The entry's texts in the table's field order, the billable state through its wording.
-    const QList<const qdb::Field*> fields = { d.TabTemTmpTEMCOD, d.TabTemTmpTEMDAT, d.TabTemTmpTEMNBRHEU,
-        d.TabTemTmpEMPCOD, d.TabTemTmpACTCOD, d.TabTemTmpTEMNOT, d.TabTemTmptemfacdes, d.TabTemTmpPRJCOD,
-        d.TabTemTmptemnbrheufac, d.TabTemTmptemnbrheunonfac, d.TabTemTmpempnom, d.TabTemTmpprjdes,
-        d.TabTemTmpactdes };
+    const QList<const qdb::Field*> fields = searchedFields();
     qdb::Field* resEmpCod = m_cds->fieldByName(QStringLiteral("EmpCod"));
     qdb::Field* resTemCod = m_cds->fieldByName(QStringLiteral("TemCod"));
     qdb::Field* resTemDat = m_cds->fieldByName(QStringLiteral("TemDat"));
@@ -151,8 +156,12 @@ void TFRech::BitBtn1Click()
         tem.first();
         QElapsedTimer slice;
         slice.start();
+        // Events go through once before the first entry too, so that the window shows the search
+        // under way and a Stop, Close or Find already pressed acts however short the search is.
+        bool firstEntry = true;
         while (!tem.eof()) {
-            if (slice.elapsed() >= EventSliceMs) {
+            if (firstEntry || slice.elapsed() >= EventSliceMs) {
+                firstEntry = false;
                 QCoreApplication::processEvents();
                 slice.restart();
             }

@@ -10,6 +10,7 @@ class TFRech;
 }
 namespace qdb {
 class DataSource;
+class Field;
 class MemTable;
 }
 
@@ -28,6 +29,8 @@ public:
     qdb::DataSource* SouCDS() const { return m_souCds; }
     bool running() const { return m_running; }
     bool searching() const { return m_searching > 0; }
+    // The fields whose texts, in this order, make up an entry's searched text.
+    static QList<const qdb::Field*> searchedFields();
 
     void BitBtn1Click();
     void BitBtn2Click();

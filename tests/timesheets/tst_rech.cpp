@@ -1,3 +1,4 @@
+#include "MemTable.h"
 #include "NoteSearch.h"
 #include "TimesheetFixture.h"
 #include "ui_Tem.h"
@@ -21,6 +22,8 @@ private slots:
     void secondFindStartsAnew();
     void closeHidesAndTheSearchGoesOn();
     void doubleClickGoesToTheEntry();
+    void builtTextIsTheFieldTexts_data();
+    void builtTextIsTheFieldTexts();
 
 private:
     QList<int> find(const QString& keywords);
@@ -183,3 +186,38 @@ void TestRech::doubleClickGoesToTheEntry()
 
 QTEST_MAIN(TestRech)
 #include "tst_rech.moc"
+
+void TestRech::builtTextIsTheFieldTexts_data()
+{
+    QTest::addColumn<QVariantList>("values"); // number, hours, day, code, note
+    QTest::newRow("plain") << QVariantList { 12, 7.5, QDate(2021, 3, 10), QStringLiteral("e1"), QStringLiteral("Weekly meeting") };
+    QTest::newRow("nulls") << QVariantList { QVariant(), QVariant(), QVariant(), QVariant(), QVariant() };
+    QTest::newRow("extremes") << QVariantList { -2147483647 - 1, 0.1 + 0.2, QDate(1999, 12, 31), QStringLiteral("zz"), QStringLiteral("a\nb") };
+    QTest::newRow("zero, accents") << QVariantList { 0, 0.0, QDate(2026, 1, 1), QStringLiteral("ça"), QStringLiteral("Café ÉTÉ été z") };
+}
+
+// The text built for entry after entry (caches, folding as it copies) is the fields' own texts
+// folded, whatever the values, and stays so when the same values come back.
+void TestRech::builtTextIsTheFieldTexts()
+{
+    QFETCH(QVariantList, values);
+    qdb::MemTable t;
+    t.addFieldDef(QStringLiteral("N"), qdb::FieldType::Integer);
+    t.addFieldDef(QStringLiteral("H"), qdb::FieldType::Float);
+    t.addFieldDef(QStringLiteral("D"), qdb::FieldType::Date);
+    t.addFieldDef(QStringLiteral("C"), qdb::FieldType::String, 12);
+    t.addFieldDef(QStringLiteral("M"), qdb::FieldType::Memo);
+    t.createDataSet();
+    t.open();
+    const QList<const qdb::Field*> fields = { t.fieldByName(QStringLiteral("N")), t.fieldByName(QStringLiteral("H")),
+        t.fieldByName(QStringLiteral("D")), t.fieldByName(QStringLiteral("C")), t.fieldByName(QStringLiteral("M")) };
+    for (int copy = 0; copy < 2; ++copy) {
+        t.append();
+        for (int i = 0; i < fields.size(); ++i)
+            t.fieldByName(fields[i]->fieldName())->setValue(values[i]);
+        t.post();
+    }
+    NoteSearch::EntryTextBuilder builder(fields);
+    for (t.first(); !t.eof(); t.next())
+        QCOMPARE(builder.foldedText().toString(), NoteSearch::foldCase(NoteSearch::entryText(fields)));
+}
