@@ -135,6 +135,8 @@ void DBCtrlGrid::dataChange(qdb::Field* field)
     if (m_reading)
         return;
     if (field) {
+        if (inserting())
+            return; // the new record has no panel until it is posted
         // A field of the record being edited: draw its panel again from the edit buffer.
         forgetPanel(m_current);
         viewport()->update(panelRect(m_current));
@@ -164,8 +166,12 @@ void DBCtrlGrid::sync()
     }
     if (ds->isEditing()) {
         m_rowsStale = true;
-        forgetPanel(m_current);
-        viewport()->update(panelRect(m_current));
+        // A record being added is not among the rows yet: the panels go on showing the stored
+        // rows, the one that was current included, until it is posted or given up.
+        if (ds->state() == qdb::Dataset::State::Edit) {
+            forgetPanel(m_current);
+            viewport()->update(panelRect(m_current));
+        }
         return;
     }
     try {
@@ -178,6 +184,12 @@ void DBCtrlGrid::sync()
     } catch (const std::exception& e) {
         reportError(e);
     }
+}
+
+bool DBCtrlGrid::inserting() const
+{
+    const qdb::Dataset* ds = dataset();
+    return ds && ds->state() == qdb::Dataset::State::Insert;
 }
 
 void DBCtrlGrid::resetRows(int count)
@@ -391,10 +403,10 @@ QString DBCtrlGrid::panelText(int row)
     qdb::Dataset* ds = dataset();
     if (!ds || !ds->active())
         return QString();
+    if (ds->isEditing())
+        return row == m_current && !inserting() ? renderCurrent(row, false).text : QString();
     if (row == m_current)
         return renderCurrent(row, false).text;
-    if (ds->isEditing())
-        return QString();
     QString text;
     m_reading = true;
     try {

@@ -100,6 +100,7 @@ private:
     void sync();
     void dataChange(qdb::Field* field);
     void resetRows(int count);
+    bool inserting() const;
     void setCurrent(int row);
     void forgetPanels();
     void outdatePanels();

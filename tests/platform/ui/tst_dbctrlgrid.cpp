@@ -92,6 +92,7 @@ private slots:
     void clickAndKeysMoveDataset();
     void readsOnlyVisibleRows();
     void editedRecordDrawnFromBuffer();
+    void insertedRecordHidesNoStoredRow();
     void accessibilityExposesPanels();
     void rendersToPng();
 
@@ -280,6 +281,30 @@ void TestDBCtrlGrid::editedRecordDrawnFromBuffer()
     panels.painted.clear();
     panels.image();
     QCOMPARE(panels.paintedRows(), range(0, 4));
+}
+
+// A record being added is not among the rows until it is posted: meanwhile every stored row,
+// the one that was current included, stays on show.
+void TestDBCtrlGrid::insertedRecordHidesNoStoredRow()
+{
+    People p = people(Backend::Memory, 20);
+    Panels panels(p, 5, 205);
+    panels.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panels.grid));
+    QVERIFY_ENGINE(p.dataset->setRecNo(2));
+    const QString second = panels.grid.panelText(1);
+    QVERIFY(!second.isEmpty());
+    panels.image();
+
+    QVERIFY_ENGINE(p.dataset->append());
+    QVERIFY_ENGINE(p.dataset->fieldByName(QStringLiteral("CODE"))->setValue(QStringLiteral("NEW")));
+    const QImage img = panels.image();
+    for (int row = 0; row < 5; ++row)
+        QVERIFY2(hasInk(img, QRect(0, row * 41 + 2, 300, 37)), qPrintable(QString::number(row)));
+    QCOMPARE(panels.grid.panelText(1), second);
+
+    QVERIFY_ENGINE(p.dataset->cancel());
+    QCOMPARE(panels.grid.panelText(1), second);
 }
 
 void TestDBCtrlGrid::accessibilityExposesPanels()
