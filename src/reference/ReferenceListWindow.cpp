@@ -4,6 +4,7 @@
 #include "WindowHeader.h"
 
 #include "DBGrid.h"
+#include "Data.h"
 #include "Database.h"
 #include "DatasetModel.h"
 #include "DialogService.h"
@@ -48,6 +49,9 @@ ReferenceListWindow::ReferenceListWindow(QWidget* parent)
 {
     // A child window of the main window unless it becomes a picker.
     setWindowFlags(Qt::Widget);
+    // A new titles colour shows at once, not only when the window is next activated.
+    if (FData)
+        connect(FData, &TFData::systemParametersApplied, this, &ReferenceListWindow::paintTitles);
 }
 
 ReferenceListWindow::~ReferenceListWindow() = default;

@@ -102,7 +102,8 @@ void TFSys::SpeedButton1Click()
 void TFSys::BitBtn1Click()
 {
     ui->BitBtn1->setFocus();
-    ui->DBEdit2->updateRecord();
+    if (!ui->DBEdit2->updateRecord())
+        return; // reported; the dialog keeps what was typed
     try {
         FData->TabSys->post();
     } catch (const qdb::EngineError& e) {

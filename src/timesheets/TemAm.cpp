@@ -220,17 +220,22 @@ void TFTemAm::DateTimePicker1Change()
     FData->TabTemTEMDAT->setAsDate(ui->DateTimePicker1->date());
 }
 
-void TFTemAm::writePendingText()
+bool TFTemAm::writePendingText()
 {
     ui->BitBtn1->setFocus();
-    ui->DBEdit1->updateRecord();
-    ui->DBEdit2->updateRecord();
-    ui->DBMemo1->updateRecord();
+    // Every box is tried, so that each refusal is reported; the dialog keeps what was typed.
+    const bool hours = ui->DBEdit1->updateRecord();
+    const bool date = ui->DBEdit2->updateRecord();
+    const bool note = ui->DBMemo1->updateRecord();
+    return hours && date && note;
 }
 
 void TFTemAm::BitBtn1Click()
 {
-    writePendingText();
+    // A value refused on its way into the record stops here: no number is drawn and nothing is
+    // posted with the value the record held before.
+    if (!writePendingText())
+        return;
     const bool adding = mode() == 1;
     try {
         if (adding) {

@@ -57,7 +57,7 @@ public slots:
 
 private:
     void FormShow();
-    void writePendingText();
+    bool writePendingText();
     bool entryActivityIsLinked() const;
 
     std::unique_ptr<Ui::TFTemAm> ui;

@@ -1,3 +1,4 @@
+#include "Emp.h"
 #include "SettingsStore.h"
 #include "Sys.h"
 #include "TimesheetFixture.h"
@@ -132,6 +133,8 @@ void TestSys::colourThenCancelStoresNothing()
 void TestSys::colourThenOkIsStored()
 {
     f.open(sunday14);
+    TFEmp employees; // a list window: its heading and active sort label
+    employees.show();
     f.dialogs->colorAnswer = QColor(0, 128, 255);
     run([&](TFSys* sys) {
         sys->form()->SpeedButton1->click();
@@ -142,6 +145,10 @@ void TestSys::colourThenOkIsStored()
     QCOMPARE(heading->palette().color(QPalette::WindowText), QColor(0, 128, 255));
     auto* find = f.rech->findChild<QLabel*>(QStringLiteral("Label2"));
     QCOMPARE(find->palette().color(QPalette::WindowText), QColor(0, 128, 255));
+    QCOMPARE(employees.findChild<QLabel*>(QStringLiteral("Label1"))->palette().color(QPalette::WindowText), QColor(0, 128, 255));
+    const auto sortLabelColours = { employees.findChild<QLabel*>(QStringLiteral("Label2"))->palette().color(QPalette::WindowText),
+        employees.findChild<QLabel*>(QStringLiteral("Label3"))->palette().color(QPalette::WindowText) };
+    QVERIFY(std::count(sortLabelColours.begin(), sortLabelColours.end(), QColor(0, 128, 255)) == 1); // the active one
 }
 
 void TestSys::openDialogLocksTheCounters()

@@ -4,6 +4,8 @@
 #include "TimesheetFixture.h"
 #include "ui_TemAm.h"
 
+#include "DBEdit.h"
+#include "ErrorReporter.h"
 #include "DBGrid.h"
 
 #include <QtTest>
@@ -24,7 +26,10 @@ private slots:
     void projectWithoutLinksChosen();
     void editingKeepsTheActivity_data();
     void editingKeepsTheActivity();
+    void numbersDrawnOnEveryOk_data();
     void numbersDrawnOnEveryOk();
+    void refusedValueStopsOk_data();
+    void refusedValueStopsOk();
     void cancelLeavesNothing();
     void pickedDateMovesTheEntry();
     void refusedSaveKeepsWhatWasTyped();
@@ -182,30 +187,86 @@ void TestTemAm::editingKeepsTheActivity()
     QCOMPARE(f.scalar(QStringLiteral("SELECT SYSTEMCODCPT FROM Sys")).toInt(), 1); // an edit draws no number
 }
 
+void TestTemAm::numbersDrawnOnEveryOk_data()
+{
+    QTest::addColumn<bool>("firstOkFails"); // no date: the entry is refused after its number is drawn
+    QTest::addColumn<bool>("thenCancel");
+    QTest::addColumn<int>("entry");  // number of the stored entry, 0 for none
+    QTest::addColumn<int>("counter"); // the counter afterwards
+    QTest::newRow("Ok") << false << false << 250 << 251;
+    QTest::newRow("failed Ok, then Ok") << true << false << 251 << 252;
+    QTest::newRow("failed Ok, then Cancel") << true << true << 0 << 251;
+}
+
+// Every Ok in adding mode draws a number, and a drawn number is never given back.
 void TestTemAm::numbersDrawnOnEveryOk()
 {
+    QFETCH(bool, firstOkFails);
+    QFETCH(bool, thenCancel);
+    QFETCH(int, entry);
+    QFETCH(int, counter);
     f.setSys(QStringLiteral("SYSTEMCODCPT"), 250);
     f.open(Wed10);
-    add([&](TFTemAm* am) { am->form()->BitBtn1->click(); });
-    QCOMPARE(f.scalar(QStringLiteral("SELECT MAX(TEMCOD) FROM Tem")).toInt(), 250);
-    QCOMPARE(f.scalar(QStringLiteral("SELECT SYSTEMCODCPT FROM Sys")).toInt(), 251);
-
-    // A refused first Ok (no date) uses a number; the second gets the next one.
     add([&](TFTemAm* am) {
         auto& u = *am->form();
-        u.DBEdit2->setText(QString());
+        if (firstOkFails) {
+            u.DBEdit2->setText(QString());
+            u.BitBtn1->click();
+            QVERIFY(am->isVisible());
+            QCOMPARE(f.errorLines.size(), 1);
+            QVERIFY2(f.errorLines[0].startsWith(QStringLiteral("Unable to add a timesheet.")), qPrintable(f.errorLines[0]));
+            QCOMPARE(FData->TabTem->state(), qdb::Dataset::State::Insert);
+            u.DBEdit2->setText(QLocale().toString(Wed10, QLocale::ShortFormat));
+        }
+        (thenCancel ? u.BitBtn2 : u.BitBtn1)->click();
+    });
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM Tem")).toInt(), entry ? 1 : 0);
+    if (entry)
+        QCOMPARE(f.scalar(QStringLiteral("SELECT TEMCOD FROM Tem")).toInt(), entry);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT SYSTEMCODCPT FROM Sys")).toInt(), counter);
+    QCOMPARE(FData->TabSys->state(), qdb::Dataset::State::Browse);
+    QCOMPARE(FData->TabTem->state(), qdb::Dataset::State::Browse);
+}
+
+void TestTemAm::refusedValueStopsOk_data()
+{
+    QTest::addColumn<bool>("inDate"); // else in the hours
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("no such date") << true << "2/30/21";
+    QTest::newRow("not a date") << true << "soon";
+    QTest::newRow("hours beyond a number") << false << "1e999";
+}
+
+// A value that cannot go into the entry stops Ok before a number is drawn: the dialog stays with
+// the text to correct, and nothing is stored with the value the entry held before.
+void TestTemAm::refusedValueStopsOk()
+{
+    QFETCH(bool, inDate);
+    QFETCH(QString, typed);
+    QStringList refusals;
+    qui::setErrorHook([&refusals](const std::exception& e) { refusals << QString::fromUtf8(e.what()); });
+    const auto unhook = qScopeGuard([] { qui::setErrorHook({}); });
+    f.open(Wed10);
+    add([&](TFTemAm* am) {
+        auto& u = *am->form();
+        qui::DBEdit* box = inDate ? u.DBEdit2 : u.DBEdit1;
+        u.DBEdit1->setText(QStringLiteral("6"));
+        u.DBMemo1->setPlainText(QStringLiteral("Planning"));
+        box->setText(typed);
         u.BitBtn1->click();
         QVERIFY(am->isVisible());
-        QCOMPARE(f.errorLines.size(), 1);
-        QVERIFY2(f.errorLines[0].startsWith(QStringLiteral("Unable to add a timesheet.")), qPrintable(f.errorLines[0]));
+        QCOMPARE(box->text(), typed);
+        QCOMPARE(u.DBMemo1->toPlainText(), QStringLiteral("Planning"));
+        QCOMPARE(refusals.size(), 1); // reported once, though the box was left twice (focus, Ok)
+        QCOMPARE(f.scalar(QStringLiteral("SELECT SYSTEMCODCPT FROM Sys")).toInt(), 1);
         QCOMPARE(FData->TabTem->state(), qdb::Dataset::State::Insert);
-        u.DBEdit2->setText(QLocale().toString(Wed10, QLocale::ShortFormat));
+        box->setText(inDate ? QLocale().toString(Wed10, QLocale::ShortFormat) : QStringLiteral("6"));
         u.BitBtn1->click();
     });
-    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM Tem")).toInt(), 2);
-    QCOMPARE(f.scalar(QStringLiteral("SELECT MAX(TEMCOD) FROM Tem")).toInt(), 252);
-    QCOMPARE(f.scalar(QStringLiteral("SELECT SYSTEMCODCPT FROM Sys")).toInt(), 253);
-    QCOMPARE(FData->TabSys->state(), qdb::Dataset::State::Browse);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM Tem")).toInt(), 1);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT TEMCOD FROM Tem")).toInt(), 1);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT TEMNOT FROM Tem")).toString(), QStringLiteral("Planning"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT TEMDAT FROM Tem")).toString(), QStringLiteral("2021-03-10"));
 }
 
 void TestTemAm::cancelLeavesNothing()

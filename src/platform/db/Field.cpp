@@ -69,8 +69,12 @@ void Field::setAsString(const QString& text)
             setValue(QVariant());
             return;
         }
+        // Digits, sign, the decimal separator and an exponent: a thousands separator in typed
+        // hours is more likely a mistaken decimal separator than a thousand.
+        QLocale locale;
+        locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
         bool ok = false;
-        const double d = QLocale().toDouble(t, &ok);
+        const double d = locale.toDouble(t, &ok);
         double v = ok ? d : t.toDouble(&ok);
         if (!ok)
             throw EngineError(ErrorCode::InvalidParameter, QStringLiteral("'%1' is not a valid value for field '%2'").arg(text, m_name));

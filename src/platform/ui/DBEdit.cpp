@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QTimer>
 #include <QValidator>
 #include <limits>
 
@@ -25,7 +26,9 @@ namespace
             : QValidator(parent)
             , m_charCase(charCase)
         {
-            const QLocale locale;
+            // As the field reads typed numbers: without thousands separators.
+            QLocale locale;
+            locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
             if (type == qdb::FieldType::Integer) {
                 auto* v = new QIntValidator(
                     std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), this);
@@ -114,6 +117,7 @@ void DBEdit::refresh()
     applyField(f);
     setText(f ? f->displayText() : QString());
     m_shown = text(); // as shown: the case rule may have changed it
+    m_refused = QString();
     setModified(false);
 }
 
@@ -122,14 +126,31 @@ bool DBEdit::updateRecord()
     if (isReadOnly() || !isPending() || !m_link->canModify())
         return true;
     const QString typed = text();
-    return m_link->write([&typed](qdb::Field& f) { f.setAsString(typed); });
+    // The same text refused again: it was reported once and is waiting to be corrected.
+    if (!m_refused.isNull() && typed == m_refused)
+        return false;
+    if (m_link->write([&typed](qdb::Field& f) { f.setAsString(typed); }, FieldLink::OnRefusal::KeepTyped)) {
+        m_refused = QString();
+        return true;
+    }
+    if (isPending())
+        m_refused = typed; // still the user's text: kept to be corrected
+    return false;
 }
 
 void DBEdit::focusOutEvent(QFocusEvent* event)
 {
     // A context menu or another window taking the focus for a while is not leaving the box.
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
-        updateRecord();
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason
+        && !updateRecord() && isPending()) {
+        // A refused value keeps the box: the user corrects the text or gives it up with Escape.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && isPending()) {
+                setFocus(Qt::OtherFocusReason);
+                selectAll();
+            }
+        });
+    }
     QLineEdit::focusOutEvent(event);
 }
 

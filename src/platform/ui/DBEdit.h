@@ -16,7 +16,8 @@ class FieldLink;
 // A one-line edit box showing a field of its data source's current record. It writes what the
 // user typed when it loses the focus or on Enter, putting the dataset in edit state first, and
 // only when the text changed; Escape gives the stored text back. A refused write is reported
-// (reportError) and the stored text shown again.
+// (reportError); a refused value leaves the user's text in the box, which takes the focus back
+// so that it can be corrected (a record that cannot be edited shows the stored text again).
 //
 // The field decides what may be typed: at most its size for text fields, and for numbers only
 // what a number of its type can be written with (a 32-bit integer; a float in the locale's
@@ -57,6 +58,7 @@ private:
     FieldLink* m_link;
     CharCase m_charCase = CharCase::Normal;
     QString m_shown; // the text last taken from the field
+    QString m_refused; // the typed text last refused, until it changes or the field is shown
     int m_validatorType = -1; // field type the validator was made for
 };
 

@@ -52,7 +52,7 @@ bool DBMemo::updateRecord()
     if (isReadOnly() || !isPending() || !m_link->canModify())
         return true;
     const QString typed = toPlainText();
-    return m_link->write([&typed](qdb::Field& f) { f.setAsString(typed); });
+    return m_link->write([&typed](qdb::Field& f) { f.setAsString(typed); }, FieldLink::OnRefusal::KeepTyped);
 }
 
 void DBMemo::focusOutEvent(QFocusEvent* event)

@@ -63,9 +63,10 @@ bool FieldLink::canModify() const
     return f && f->kind() == qdb::Field::Kind::Data;
 }
 
-bool FieldLink::write(const std::function<void(qdb::Field&)>& write)
+bool FieldLink::write(const std::function<void(qdb::Field&)>& write, OnRefusal onRefusal)
 {
     bool ok = false;
+    bool editing = false;
     m_writing = true; // the dataset's notifications must not overwrite what is being written
     try {
         qdb::Field* f = field();
@@ -76,11 +77,13 @@ bool FieldLink::write(const std::function<void(qdb::Field&)>& write)
         qdb::Dataset* ds = f->dataset();
         if (!ds->isEditing())
             ds->edit();
+        editing = true;
         write(*f);
         ok = true;
     } catch (const std::exception& e) {
         m_writing = false;
-        refresh();
+        if (!editing || onRefusal == OnRefusal::ShowStored)
+            refresh();
         reportError(e);
         return false;
     }

@@ -37,10 +37,14 @@ public:
     // Whether writing can be tried: an open dataset and a data field.
     bool canModify() const;
 
+    // What a control shows after its value was refused: the field's value again (a choice
+    // control), or what the user typed, to be corrected (a typing control). A record that could
+    // not be put in edit state always shows the field's value again.
+    enum class OnRefusal { ShowStored, KeepTyped };
+
     // Puts the dataset in edit state when it browses, then runs write on the field. A refusal
-    // (EngineError or any other exception) is reported; the control shows the field's value
-    // again either way. Returns whether the write went through.
-    bool write(const std::function<void(qdb::Field&)>& write);
+    // (EngineError or any other exception) is reported. Returns whether the write went through.
+    bool write(const std::function<void(qdb::Field&)>& write, OnRefusal onRefusal = OnRefusal::ShowStored);
     bool writing() const { return m_writing; }
 
     // Shows the current value again and keeps the control's accessible name up to date: the

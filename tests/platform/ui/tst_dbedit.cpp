@@ -43,8 +43,8 @@ private slots:
     void limitsLengthToFieldSize();
     void numberFieldsAcceptOnlyNumbers_data();
     void numberFieldsAcceptOnlyNumbers();
-    void refusedWriteRestoresStoredText_data();
-    void refusedWriteRestoresStoredText();
+    void refusedWriteKeepsWhatCanBeCorrected_data();
+    void refusedWriteKeepsWhatCanBeCorrected();
     void escapeGivesBackStoredText();
     void readOnlyNeverWrites();
     void memoWritesOnFocusOut();
@@ -204,6 +204,9 @@ void TestDBEdit::numberFieldsAcceptOnlyNumbers_data()
     QTest::newRow("float letters dropped") << "RATE"
                                            << "7a"
                                            << "7" << QVariant(7.0) << false;
+    QTest::newRow("float no thousands separator") << "RATE"
+                                                  << "1,000"
+                                                  << "1000" << QVariant(1000.0) << false;
     QTest::newRow("cleared") << "RATE"
                              << ""
                              << "" << QVariant() << false;
@@ -231,18 +234,26 @@ void TestDBEdit::numberFieldsAcceptOnlyNumbers()
     w.other->setFocus();
     QCOMPARE(p.dataset->fieldByName(field)->value(), stored);
     QCOMPARE(errors.size(), refused ? 1 : 0);
-    if (refused)
+    if (refused) {
+        QCOMPARE(edit->text(), shown); // a refused text stays to be corrected
+        QTRY_VERIFY(edit->hasFocus());
+        // Leaving again with the same text does not report it twice; Escape gives it up.
+        w.other->setFocus();
+        QCOMPARE(errors.size(), 1);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Escape);
         QCOMPARE(edit->text(), before);
+    }
 }
 
-void TestDBEdit::refusedWriteRestoresStoredText_data()
+void TestDBEdit::refusedWriteKeepsWhatCanBeCorrected_data()
 {
     QTest::addColumn<bool>("refuseEdit"); // refused when entering edit state, else by the field
-    QTest::newRow("edit refused") << true;
-    QTest::newRow("value refused") << false;
+    QTest::newRow("edit refused: stored text again") << true;
+    QTest::newRow("value refused: typed text kept") << false;
 }
 
-void TestDBEdit::refusedWriteRestoresStoredText()
+void TestDBEdit::refusedWriteKeepsWhatCanBeCorrected()
 {
     QFETCH(bool, refuseEdit);
     People p = people(Backend::Memory, 2);
@@ -262,7 +273,8 @@ void TestDBEdit::refusedWriteRestoresStoredText()
     edit->setText(refuseEdit ? QStringLiteral("Other") : QStringLiteral("abc"));
     w.other->setFocus();
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(edit->text(), before);
+    QCOMPARE(edit->text(), refuseEdit ? before : QStringLiteral("abc"));
+    QCOMPARE(edit->updateRecord(), refuseEdit);
     QCOMPARE(p.dataset->fieldByName(QStringLiteral("NAME"))->asString(), name(1));
     QCOMPARE(p.dataset->fieldByName(QStringLiteral("AGE"))->asInteger(), 21);
     if (refuseEdit)
