@@ -37,8 +37,8 @@ void setUpHelp()
         const char* page;
     } pages[] = { { HelpContexts::MainWindow, "main.html" }, { HelpContexts::Employees, "employees.html" },
         { HelpContexts::Projects, "projects.html" }, { HelpContexts::Activities, "activities.html" },
-        { HelpContexts::Timesheets, "timesheets.html" }, { HelpContexts::TimesheetEntry, "entry.html" },
-        { HelpContexts::Calendar, "calendar.html" }, { HelpContexts::NoteSearch, "search.html" },
+        { HelpContexts::Timesheets, "timesheets.html" }, // which leads on to entry.html and search.html
+        { HelpContexts::Calendar, "calendar.html" },
         { HelpContexts::SystemParameters, "sysparams.html" }, { HelpContexts::Reports, "reports.html" },
         { HelpContexts::Preview, "preview.html" }, { HelpContexts::About, "about.html" },
         { HelpContexts::Export, "export.html" }, { HelpContexts::Purge, "purge.html" } };

@@ -31,6 +31,7 @@ TFSys::TFSys(QWidget* parent)
     setFixedSize(315, 223);
 
     WindowHeader::setUp(ui->Panel1, ui->Image1, ui->Label1);
+    WindowHeader::centre(this);
 
     ui->DBEdit2->setDataSource(FData->SouSys);
     ui->DBEdit2->setDataField(QStringLiteral("SYSACTCODCPT"));

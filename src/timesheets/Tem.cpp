@@ -153,9 +153,12 @@ void TFTem::setupPopup()
     auto add = [this](const QString& text, int image, const QKeySequence& key, void (TFTem::*slot)()) {
         QAction* a = m_popup->addAction(image >= 0 ? QIcon(ImageLists::picture(image, true)) : QIcon(), text);
         if (!key.isEmpty()) {
+            // The keys act on the lists that carry the menu, even with the menu closed, and
+            // nowhere else: Delete in the date box edits the date, not the entries.
             a->setShortcut(key);
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(a); // the shortcut works in the whole window, not only while the menu is open
+            a->setShortcutContext(Qt::WidgetShortcut);
+            ui->DBGrid1->addAction(a);
+            ui->DBCtrlGrid1->addAction(a);
         }
         connect(a, &QAction::triggered, this, slot);
         return a;
@@ -164,7 +167,9 @@ void TFTem::setupPopup()
     add(QStringLiteral("Edit a timesheet"), ImageLists::Edit, QKeySequence(Qt::Key_F2), &TFTem::ToolButton2Click);
     add(QStringLiteral("Delete a timesheet"), ImageLists::Delete, QKeySequence(Qt::Key_Delete), &TFTem::ToolButton3Click);
     m_popup->addSeparator();
-    add(QStringLiteral("Detail of worked hours by employee"), -1, {}, &TFTem::Detailsofworkedhoursforthisemployee1Click);
+    QAction* report = add(QStringLiteral("Detail of worked hours by employee"), -1, {}, &TFTem::Detailsofworkedhoursforthisemployee1Click);
+    // Offered only when the program has the report to open.
+    connect(m_popup, &QMenu::aboutToShow, this, [this, report] { report->setEnabled(bool(openEmployeeReport)); });
     for (QWidget* w : { static_cast<QWidget*>(ui->DBGrid1), static_cast<QWidget*>(ui->DBCtrlGrid1) }) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,

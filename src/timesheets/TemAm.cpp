@@ -37,6 +37,7 @@ TFTemAm::TFTemAm(QWidget* parent)
     setFixedSize(347, 432);
 
     WindowHeader::setUp(ui->Panel1, ui->Image1, ui->Label1);
+    WindowHeader::centre(this);
 
     ui->DBText1->setDataSource(FData->SouEmp);
     ui->DBText1->setDataField(QStringLiteral("EMPNOM"));

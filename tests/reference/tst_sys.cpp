@@ -81,8 +81,12 @@ void TestSys::firstDayOfPeriod()
     for (int i = 0; i < 7; ++i)
         tabs << f.tem->TabControl1()->tabText(i);
     QCOMPARE(tabs.first(), firstTab);
-    QCOMPARE(tabs.size(), 7);
-    QCOMPARE(QSet<QString>(tabs.cbegin(), tabs.cend()).size(), 7);
+    const QStringList week = { QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
+        QStringLiteral("Thursday"), QStringLiteral("Friday"), QStringLiteral("Saturday") };
+    QStringList expected;
+    for (int i = 0; i < 7; ++i)
+        expected << week[(stored + i) % 7];
+    QCOMPARE(tabs, expected);
     QCOMPARE(f.tem->selectedTab(), selected);
     QCOMPARE(f.tem->TabControl1()->tabText(selected), QStringLiteral("Sunday"));
     QCOMPARE(f.totals(f.tem), totalsBefore); // not recomputed here

@@ -6,6 +6,7 @@
 #include <QCalendarWidget>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QMenu>
 #include <QTabBar>
 #include <QtTest>
 
@@ -34,7 +35,11 @@ private slots:
     void panelRowsFollowHeight_data();
     void panelRowsFollowHeight();
     void refusedDayKeepsDateTabsAndListTogether();
+    void lockedEntryIsRefused_data();
     void lockedEntryIsRefused();
+    void keysActOnTheListsOnly_data();
+    void keysActOnTheListsOnly();
+    void reportCommandOfferedOnlyWhenWired();
 
 private:
     void standardRows();
@@ -161,14 +166,18 @@ void TestTem::totals_data()
     QTest::addColumn<QVariantList>("hours");
     QTest::addColumn<QVariantList>("billable");
     QTest::addColumn<QString>("expected"); // day: billable, not, total; period: billable, not, total
-    QTest::newRow("7.5 and 0.5") << QVariantList { 7.5, 0.5 } << QVariantList { true, false } << "7.5 0.5 8 7.5 0.5 8";
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("7.5 and 0.5") << QVariantList { 7.5, 0.5 } << QVariantList { true, false } << "7.5 0.5 8 7.5 0.5 8" << QString();
+    // The system's decimal separator, and no thousands separator to read back.
+    QTest::newRow("decimal comma") << QVariantList { 1000, 234.5 } << QVariantList { true, false }
+                                   << "1000 234,5 1234,5 1000 234,5 1234,5" << "fr_FR";
     QTest::newRow("0.1 + 0.2 shown as 0.3") << QVariantList { 0.1, 0.2 } << QVariantList { true, true }
-                                            << "0.3 0 0.3 0.3 0 0.3";
+                                            << "0.3 0 0.3 0.3 0 0.3" << QString();
     QTest::newRow("empty flag counts nowhere") << QVariantList { 3, 2 } << QVariantList { QVariant(), false }
-                                               << "0 2 2 0 2 2";
-    QTest::newRow("no entries") << QVariantList {} << QVariantList {} << "0 0 0 0 0 0";
+                                               << "0 2 2 0 2 2" << QString();
+    QTest::newRow("no entries") << QVariantList {} << QVariantList {} << "0 0 0 0 0 0" << QString();
     QTest::newRow("12.25 twice") << QVariantList { 12.25, 12.25 } << QVariantList { false, false }
-                                 << "0 24.5 24.5 0 24.5 24.5";
+                                 << "0 24.5 24.5 0 24.5 24.5" << QString();
 }
 
 void TestTem::totals()
@@ -176,6 +185,9 @@ void TestTem::totals()
     QFETCH(QVariantList, hours);
     QFETCH(QVariantList, billable);
     QFETCH(QString, expected);
+    QFETCH(QString, locale);
+    if (!locale.isEmpty())
+        QLocale::setDefault(QLocale(locale)); // the test environment gives the pinned one back
     standardRows();
     for (int i = 0; i < hours.size(); ++i)
         f.addEntry(i + 1, QStringLiteral("E1"), Wed10, hours[i], billable[i]);
@@ -328,8 +340,19 @@ void TestTem::refusedDayKeepsDateTabsAndListTogether()
     QCOMPARE(f.cal->date(), Wed10.addDays(1));
 }
 
+void TestTem::lockedEntryIsRefused_data()
+{
+    QTest::addColumn<bool>("remove"); // else edit
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("edit") << false << "Unable to edit this timesheet.";
+    QTest::newRow("delete") << true << "Unable to delete this timesheet.";
+}
+
+// An entry being edited on another workstation can be neither edited nor deleted here.
 void TestTem::lockedEntryIsRefused()
 {
+    QFETCH(bool, remove);
+    QFETCH(QString, firstLine);
     standardRows();
     f.addEntry(1, QStringLiteral("E1"), Wed10, 2, true);
     f.open(Wed10);
@@ -339,13 +362,73 @@ void TestTem::lockedEntryIsRefused()
     theirs.setTableName(QStringLiteral("Tem.db"));
     theirs.open();
     theirs.edit();
-    f.tem->ToolButton2Click();
+    f.dialogs->answers = { qui::Answer::Yes };
+    remove ? f.tem->ToolButton3Click() : f.tem->ToolButton2Click();
     QVERIFY2(f.errorLines.size() == 1, qPrintable(f.errorLines.join("\n")));
-    QVERIFY2(f.errorLines[0].startsWith(QStringLiteral("Unable to edit this timesheet. | This record is locked by another user.")),
+    QVERIFY2(f.errorLines[0].startsWith(firstLine + QStringLiteral(" | This record is locked by another user.")),
         qPrintable(f.errorLines[0]));
     QVERIFY(!f.dialogs->dialogs.contains(QStringLiteral("FTemAm")));
     QCOMPARE(FData->TabTem->state(), qdb::Dataset::State::Browse);
+    QCOMPARE(listedEntries(), QList<int> { 1 });
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM Tem")).toInt(), 1);
     theirs.cancel();
+}
+
+void TestTem::keysActOnTheListsOnly_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("acts");
+    QTest::newRow("Delete in the entry list") << "DBCtrlGrid1" << int(Qt::Key_Delete) << true;
+    QTest::newRow("Delete in the employee list") << "DBGrid1" << int(Qt::Key_Delete) << true;
+    QTest::newRow("Delete in the date box") << "DateTimePicker1" << int(Qt::Key_Delete) << false;
+    QTest::newRow("Delete in the note") << "DBMemo1" << int(Qt::Key_Delete) << false;
+    QTest::newRow("F2 in the entry list") << "DBCtrlGrid1" << int(Qt::Key_F2) << true;
+    QTest::newRow("Insert in the date box") << "DateTimePicker1" << int(Qt::Key_Insert) << false;
+    QTest::newRow("Insert in the employee list") << "DBGrid1" << int(Qt::Key_Insert) << true;
+}
+
+// The menu's keys belong to the two lists that carry the menu.
+void TestTem::keysActOnTheListsOnly()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, acts);
+    standardRows();
+    f.addEntry(1, QStringLiteral("E1"), Wed10, 2, true);
+    f.open(Wed10);
+    f.tem->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.tem));
+    auto* target = f.tem->findChild<QWidget*>(focus);
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    int dialogs = 0;
+    f.onOtherDialog = [&dialogs](QDialog*) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    f.dialogs->answers = { qui::Answer::No };
+    QTest::keyClick(target, Qt::Key(key));
+    const int acted = int(f.dialogs->messages.size()) + dialogs;
+    QCOMPARE(acted, acts ? 1 : 0);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM Tem")).toInt(), 1);
+}
+
+void TestTem::reportCommandOfferedOnlyWhenWired()
+{
+    standardRows();
+    f.open(Wed10);
+    QAction* report = f.tem->PopupMenu2()->actions().last();
+    QCOMPARE(report->text(), QStringLiteral("Detail of worked hours by employee"));
+    emit f.tem->PopupMenu2()->aboutToShow();
+    QVERIFY(!report->isEnabled());
+    QDate first, last;
+    f.tem->openEmployeeReport = [&](const QDate& a, const QDate& b) { first = a, last = b; };
+    emit f.tem->PopupMenu2()->aboutToShow();
+    QVERIFY(report->isEnabled());
+    report->trigger();
+    QCOMPARE(first, QDate(2021, 3, 7)); // the period of the calendar date
+    QCOMPARE(last, QDate(2021, 3, 13));
 }
 
 QTEST_MAIN(TestTem)
