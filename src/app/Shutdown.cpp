@@ -1,6 +1,7 @@
 #include "Shutdown.h"
 
 #include "Data.h"
+#include "ErrorReporter.h"
 #include "Fin.h"
 #include "Gauge.h"
 
@@ -48,5 +49,6 @@ int ShutDown()
     const int progress = fin->Gauge1()->progress();
     fin->close();
     delete fin;
+    qui::setErrorHook({}); // no window is left to show them in
     return progress;
 }

@@ -3,6 +3,7 @@
 #include "Act.h"
 #include "Data.h"
 #include "DialogService.h"
+#include "ErrorReporter.h"
 #include "Emp.h"
 #include "EngineError.h"
 #include "Gauge.h"
@@ -87,9 +88,18 @@ double ReadSchemaVersion()
     return v;
 }
 
+void ShowErrorBox(const std::exception& error)
+{
+    qui::DialogService::instance().message(QApplication::activeWindow(), Res::CaptionError,
+        QString::fromUtf8(error.what()), qui::Icon::Error, qui::Buttons::Ok);
+}
+
 bool StartUp()
 {
     QApplication::setApplicationDisplayName(Res::AppTitle);
+    // Errors that no command catches (a value a box refuses, a failed read while painting, an
+    // exception leaving a handler) are shown in an error box with their own message.
+    qui::setErrorHook(ShowErrorBox);
     // The windows name the fonts of their design; metric-compatible ones stand in for them.
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));

@@ -3,11 +3,11 @@
 #include "Main.h"
 #include "Startup.h"
 
-#include <QApplication>
+#include "Application.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    qui::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setOrganizationName(QStringLiteral("Veltrix Inc."));
     const bool run = StartUp();

@@ -1,5 +1,6 @@
 #include "Data.h"
 #include "DialogService.h"
+#include "ErrorReporter.h"
 #include "Fin.h"
 #include "Gauge.h"
 #include "Main.h"
@@ -52,6 +53,7 @@ void TestStartup::init()
 
 void TestStartup::end()
 {
+    qui::setErrorHook({});
     delete FMain;
     delete FData;
 }
@@ -83,6 +85,13 @@ void TestStartup::freshDirectoryStartsAndShutsDownInOrder()
     QVERIFY(StartUp());
     QVERIFY(dialogs->messages.isEmpty());
     QVERIFY(FMain->isVisible());
+    // An error no command catches is shown in a standard error box with its own message.
+    qui::reportError(std::runtime_error("'2/30/26' is not a valid date"));
+    QCOMPARE(dialogs->messages.size(), 1);
+    QCOMPARE(dialogs->messages[0].caption, QStringLiteral("Error ..."));
+    QCOMPARE(dialogs->messages[0].text, QStringLiteral("'2/30/26' is not a valid date"));
+    QCOMPARE(dialogs->messages[0].icon, qui::Icon::Error);
+    dialogs->messages.clear();
     for (qdb::Table* t : FData->TablesInOpenOrder())
         QVERIFY2(t->active(), qPrintable(t->objectName()));
     QCOMPARE(FData->TabSysSYSVER->asFloat(), 3.5);
