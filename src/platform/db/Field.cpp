@@ -19,6 +19,36 @@ Field::Field(Dataset* dataset, int index, const QString& name, Kind kind, FieldT
 {
 }
 
+namespace {
+
+// A date typed in the locale's short format. Where that format writes the year with two digits,
+// four typed digits are taken as they are, and two digits mean the year nearest to today (within
+// fifty years either way): 26 is 2026, not 1926.
+QDate readShortDate(const QString& text)
+{
+    const QLocale locale;
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (format.contains(QLatin1String("yyyy")) || !format.contains(QLatin1String("yy")))
+        return locale.toDate(text, format);
+    QString fourDigits = format;
+    fourDigits.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    const QDate full = locale.toDate(text, fourDigits);
+    if (full.isValid())
+        return full;
+    const QDate d = locale.toDate(text, format);
+    if (!d.isValid())
+        return d;
+    const int thisYear = QDate::currentDate().year();
+    int year = thisYear - thisYear % 100 + d.year() % 100;
+    if (year > thisYear + 50)
+        year -= 100;
+    else if (year <= thisYear - 50)
+        year += 100;
+    return QDate(year, d.month(), d.day());
+}
+
+} // namespace
+
 QVariant Field::value() const { return m_dataset->fieldValueRef(m_index); }
 
 const QVariant& Field::valueRef() const { return m_dataset->fieldValueRef(m_index); }
@@ -89,7 +119,7 @@ void Field::setAsString(const QString& text)
             setValue(QVariant());
             return;
         }
-        QDate d = QLocale().toDate(t, QLocale::ShortFormat);
+        QDate d = readShortDate(t);
         if (!d.isValid())
             d = QDate::fromString(t, Qt::ISODate);
         if (!d.isValid())
