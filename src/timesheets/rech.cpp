@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QScopeGuard>
 
 TFRech* FRech = nullptr;
 
@@ -151,6 +152,10 @@ void TFRech::BitBtn1Click()
     qdb::Table& tem = *d.TabTemTmp;
     NoteSearch::EntryTextBuilder entryText(fields);
     bool interrupted = false;
+    // The results list catches up each time events go through, not after every result: a search
+    // that finds most entries spends its time searching, not redrawing the list.
+    m_cds->disableControls();
+    const auto showResults = qScopeGuard([this] { m_cds->enableControls(); });
     try {
         tem.refresh();
         tem.first();
@@ -162,7 +167,9 @@ void TFRech::BitBtn1Click()
         while (!tem.eof()) {
             if (firstEntry || slice.elapsed() >= EventSliceMs) {
                 firstEntry = false;
+                m_cds->enableControls();
                 QCoreApplication::processEvents();
+                m_cds->disableControls();
                 slice.restart();
             }
             if (generation != m_generation || !tem.active()) {
