@@ -28,6 +28,13 @@
 namespace {
 constexpr int SchemaVersionHundredths = 350;
 
+// The program's handler of the errors no command catches: a standard error box.
+void ShowErrorBox(const std::exception& error)
+{
+    qui::DialogService::instance().message(QApplication::activeWindow(), Res::CaptionError,
+        QString::fromUtf8(error.what()), qui::Icon::Error, qui::Buttons::Ok);
+}
+
 void setNetDir() { FData->Db->setNetFileDir(FData->Db->directory() + QStringLiteral("NET")); }
 
 void setUpHelp()
@@ -86,12 +93,6 @@ double ReadSchemaVersion()
     const double v = f && !f->isNull() ? f->asFloat() : 0.0;
     q.close();
     return v;
-}
-
-void ShowErrorBox(const std::exception& error)
-{
-    qui::DialogService::instance().message(QApplication::activeWindow(), Res::CaptionError,
-        QString::fromUtf8(error.what()), qui::Icon::Error, qui::Buttons::Ok);
 }
 
 bool StartUp()

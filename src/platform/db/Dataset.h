@@ -100,7 +100,6 @@ public:
     void setOnCalcFields(Handler h) { m_onCalcFields = std::move(h); }
 
     // Used by Field.
-    QVariant fieldValue(int index) const { return fieldValueRef(index); }
     const QVariant& fieldValueRef(int index) const;
     void setFieldValue(int index, const QVariant& value);
 

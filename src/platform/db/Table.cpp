@@ -86,6 +86,7 @@ void Table::doOpen()
     m_tableLocked = true;
     try {
         bindFields();
+        buildSelect();
         buildOrder();
         if (m_masterSource && m_masterSource->dataSet()) {
             m_masterConnection = connect(m_masterSource.data(), &DataSource::dataChange, this, [this](Field* f) {
@@ -339,32 +340,11 @@ bool isPrimaryKey(const TableDef& def, const QStringList& fields)
 
 } // namespace
 
-QString Table::selectList() const
+void Table::buildSelect()
 {
     QStringList cols;
     for (const Column& c : m_columns)
         cols << m_quotedTable + QLatin1Char('.') + (c.hidden ? c.name : SqlBuilder::quote(c.name));
-    int joined = 0;
-    for (const Field* f : m_lookupFields) {
-        const auto* lt = qobject_cast<const Table*>(f->lookup().dataset);
-        if (isPrimaryKey(lt->definition(), f->lookup().lookupKeyFields)) {
-            cols << QStringLiteral("\"qdb$l%1\".\"qdb$v\"").arg(joined++);
-            continue;
-        }
-        const QString other = SqlBuilder::quote(lt->storageName());
-        QStringList on;
-        for (int i = 0; i < f->lookup().keyFields.size(); ++i) {
-            const QString mine = fieldByName(f->lookup().keyFields[i])->fieldName();
-            on << QStringLiteral("l.%1 = %2.%3").arg(SqlBuilder::quote(f->lookup().lookupKeyFields[i]), m_quotedTable, SqlBuilder::quote(mine));
-        }
-        cols << QStringLiteral("(SELECT l.%1 FROM %2 AS l WHERE %3 LIMIT 1)")
-                    .arg(SqlBuilder::quote(f->lookup().resultField), other, on.join(QLatin1String(" AND ")));
-    }
-    return cols.join(QLatin1String(", "));
-}
-
-QString Table::fromClause() const
-{
     // A lookup on the other table's primary key is a join: far cheaper per row than a sub-select.
     // The joined table shows only its key and result under names of its own, so the conditions of
     // ranges and filters, written with this table's bare column names, stay unambiguous.
@@ -373,21 +353,31 @@ QString Table::fromClause() const
     for (const Field* f : m_lookupFields) {
         const Field::Lookup& l = f->lookup();
         const auto* lt = qobject_cast<const Table*>(l.dataset);
-        if (!isPrimaryKey(lt->definition(), l.lookupKeyFields))
-            continue;
-        const QString alias = QStringLiteral("\"qdb$l%1\"").arg(joined++);
-        QStringList shown { SqlBuilder::quote(l.resultField) + QLatin1String(" AS \"qdb$v\"") };
+        const QString other = SqlBuilder::quote(lt->storageName());
+        const TableDef otherDef = lt->active() ? lt->definition() : m_db->tableDef(lt->tableName());
         QStringList on;
-        for (int i = 0; i < l.keyFields.size(); ++i) {
-            const QString key = QStringLiteral("\"qdb$k%1\"").arg(i);
-            shown << SqlBuilder::quote(l.lookupKeyFields[i]) + QLatin1String(" AS ") + key;
-            on << alias + QLatin1Char('.') + key + QLatin1String(" = ") + m_quotedTable + QLatin1Char('.')
-                    + SqlBuilder::quote(fieldByName(l.keyFields[i])->fieldName());
+        if (isPrimaryKey(otherDef, l.lookupKeyFields)) {
+            const QString alias = QStringLiteral("\"qdb$l%1\"").arg(joined++);
+            QStringList shown { SqlBuilder::quote(l.resultField) + QLatin1String(" AS \"qdb$v\"") };
+            for (int i = 0; i < l.keyFields.size(); ++i) {
+                const QString key = QStringLiteral("\"qdb$k%1\"").arg(i);
+                shown << SqlBuilder::quote(l.lookupKeyFields[i]) + QLatin1String(" AS ") + key;
+                on << alias + QLatin1Char('.') + key + QLatin1String(" = ") + m_quotedTable + QLatin1Char('.')
+                        + SqlBuilder::quote(fieldByName(l.keyFields[i])->fieldName());
+            }
+            from += QStringLiteral(" LEFT JOIN (SELECT %1 FROM %2) AS %3 ON %4")
+                        .arg(shown.join(QLatin1String(", ")), other, alias, on.join(QLatin1String(" AND ")));
+            cols << alias + QLatin1String(".\"qdb$v\"");
+            continue;
         }
-        from += QStringLiteral(" LEFT JOIN (SELECT %1 FROM %2) AS %3 ON %4")
-                    .arg(shown.join(QLatin1String(", ")), SqlBuilder::quote(lt->storageName()), alias, on.join(QLatin1String(" AND ")));
+        for (int i = 0; i < l.keyFields.size(); ++i) {
+            const QString mine = fieldByName(l.keyFields[i])->fieldName();
+            on << QStringLiteral("l.%1 = %2.%3").arg(SqlBuilder::quote(l.lookupKeyFields[i]), m_quotedTable, SqlBuilder::quote(mine));
+        }
+        cols << QStringLiteral("(SELECT l.%1 FROM %2 AS l WHERE %3 LIMIT 1)")
+                    .arg(SqlBuilder::quote(l.resultField), other, on.join(QLatin1String(" AND ")));
     }
-    return from;
+    m_selectFrom = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1String(", ")), from);
 }
 
 Record Table::readRow(const RowReader& row) const
@@ -405,7 +395,7 @@ Record Table::readRow(const RowReader& row) const
 QVector<Record> Table::fetch(const Condition& where, bool descending, int limit, int offset)
 {
     const Condition all = allOf({ baseCondition(), where });
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), fromClause());
+    QString sql = m_selectFrom;
     if (!all.isEmpty())
         sql += QLatin1String(" WHERE ") + all.sql;
     sql += QLatin1String(" ORDER BY ") + SqlBuilder::orderBy(m_order, descending);

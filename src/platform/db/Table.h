@@ -96,8 +96,7 @@ private:
     void buildOrder();
     void reorder(); // the open table takes its new order, keeping the current record
     Condition baseCondition() const;
-    QString selectList() const;
-    QString fromClause() const;
+    void buildSelect(); // the columns and joins every read starts with, fixed while open
     QVector<Record> fetch(const Condition& where, bool descending, int limit, int offset = 0);
     Record readRow(const RowReader& row) const;
     QVariantList sortValues(const Record& r) const;
@@ -126,6 +125,7 @@ private:
     QList<Column> m_columns;      // stored columns read and written
     QList<int> m_keyColumns;      // positions in m_columns of the primary key
     QList<const Field*> m_lookupFields;
+    QString m_selectFrom;         // "SELECT <columns> FROM <table and lookup joins>"
     QList<SortKey> m_order;       // current order, primary key last
     QList<int> m_orderFields;     // record slot per sort key
     QList<FieldType> m_orderTypes;

@@ -168,7 +168,7 @@ void DBCtrlGrid::sync()
         m_rowsStale = true;
         // A record being added is not among the rows yet: the panels go on showing the stored
         // rows, the one that was current included, until it is posted or given up.
-        if (ds->state() == qdb::Dataset::State::Edit) {
+        if (!inserting()) {
             forgetPanel(m_current);
             viewport()->update(panelRect(m_current));
         }
