@@ -9,13 +9,19 @@
 
 namespace NoteSearch {
 
+namespace {
+// a–z in capitals; every other character, accented letters included, as it is.
+constexpr QChar folded(QChar c)
+{
+    const char16_t u = c.unicode();
+    return QChar(u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u);
+}
+} // namespace
+
 QString foldCase(QString text)
 {
-    for (QChar& c : text) {
-        const char16_t u = c.unicode();
-        if (u >= u'a' && u <= u'z')
-            c = QChar(char16_t(u - (u'a' - u'A')));
-    }
+    for (QChar& c : text)
+        c = folded(c);
     return text;
 }
 
@@ -58,10 +64,7 @@ void EntryTextBuilder::appendFolded(const QChar* from, qsizetype size)
     const qsizetype at = m_text.size();
     m_text.resize(at + size);
     QChar* to = m_text.data() + at;
-    for (const QChar* const stop = from + size; from != stop; ++from, ++to) {
-        const char16_t u = from->unicode();
-        *to = QChar(u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u);
-    }
+    std::transform(from, from + size, to, folded);
 }
 
 void EntryTextBuilder::appendNumber(qint64 value)
