@@ -70,6 +70,7 @@ TFTem::TFTem(QWidget* parent)
     setupToolBar();
 
     ui->DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    fitDatePicker();
     ui->TabControl1->setExpanding(false);
     ui->TabControl1->setDrawBase(false);
     // Seven day names must fit beside the date row without scroll buttons.
@@ -220,6 +221,21 @@ void TFTem::FormResize()
     ui->DBCtrlGrid1->setPanelHeight(qMax(1, gridHeight / rows));
     ui->TabControl1->setGeometry(ui->TabControl1->x(), ui->TabControl1->y(),
         qMax(0, ui->Panel1->width() - ui->TabControl1->x() - 5), ui->TabControl1->height());
+}
+
+void TFTem::fitDatePicker()
+{
+    // A short date format that writes the month's name ("28 Dec 2026") needs more than the
+    // design's width: the picker grows and the next-week button and the tabs move along.
+    QDateEdit* picker = ui->DateTimePicker1;
+    const QString widest = QLocale().toString(QDate(2000, 9, 28), QLocale::ShortFormat);
+    const int needed = picker->fontMetrics().horizontalAdvance(widest + QStringLiteral("  ")) + 26;
+    const int grow = needed - picker->width();
+    if (grow <= 0)
+        return;
+    picker->resize(needed, picker->height());
+    for (QWidget* w : { static_cast<QWidget*>(ui->SpeedButton3), static_cast<QWidget*>(ui->TabControl1) })
+        w->move(w->x() + grow, w->y());
 }
 
 bool TFTem::isTimesheetViewActive() const { return property("Tag").toInt() == 1; }

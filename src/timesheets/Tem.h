@@ -71,6 +71,7 @@ protected:
 private:
     void FormCreate();
     void FormResize();
+    void fitDatePicker();
     void setupToolBar();
     void setupPopup();
     void paintPanel(QPainter& painter, const QRect& rect, int row, bool selected);

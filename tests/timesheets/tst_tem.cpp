@@ -4,6 +4,7 @@
 #include "ui_Tem.h"
 
 #include <QCalendarWidget>
+#include <QDateEdit>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QMenu>
@@ -40,6 +41,8 @@ private slots:
     void keysActOnTheListsOnly_data();
     void keysActOnTheListsOnly();
     void reportCommandOfferedOnlyWhenWired();
+    void datePickerFitsItsDate_data();
+    void datePickerFitsItsDate();
 
 private:
     void standardRows();
@@ -429,6 +432,28 @@ void TestTem::reportCommandOfferedOnlyWhenWired()
     report->trigger();
     QCOMPARE(first, QDate(2021, 3, 7)); // the period of the calendar date
     QCOMPARE(last, QDate(2021, 3, 13));
+}
+
+void TestTem::datePickerFitsItsDate_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("numeric short dates") << "en_US";
+    QTest::newRow("month names") << "C"; // 28 Sep 2026
+}
+
+// Whatever the short date format, the date shows whole and the row after it does not overlap it.
+void TestTem::datePickerFitsItsDate()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale)); // the test environment gives the pinned one back
+    standardRows();
+    f.open(QDate(2026, 9, 28));
+    auto* picker = f.tem->findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"));
+    auto* next = f.tem->findChild<QToolButton*>(QStringLiteral("SpeedButton3"));
+    QVERIFY(picker->width() >= 93);
+    QVERIFY2(picker->fontMetrics().horizontalAdvance(picker->text()) + 20 <= picker->width(), qPrintable(picker->text()));
+    QVERIFY(next->x() >= picker->geometry().right());
+    QVERIFY(f.tem->TabControl1()->x() > next->geometry().right());
 }
 
 QTEST_MAIN(TestTem)
