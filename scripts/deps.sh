@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quillmark needs when they are missing (as root), or names them.
+#   scripts/deps.sh               what building and running the program needs
+#   scripts/deps.sh --tools       also the tools the tests and the Debian package use
 set -euo pipefail
-# poppler-utils: pdftotext and pdfinfo read back the PDF exports in the tests.
-packages=(qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev fonts-liberation2 cmake g++ pkg-config poppler-utils)
+packages=(qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev fonts-liberation2 cmake g++ pkg-config)
+if [ "${1:-}" = --tools ]; then
+  # poppler-utils: pdftotext and pdfinfo read back the PDF exports in the tests.
+  # desktop-file-utils, appstream: validate the desktop entry and the metainfo.
+  # dpkg-dev, file: the package's dependencies (dpkg-shlibdeps; CPack finds the programs with file).
+  packages+=(poppler-utils desktop-file-utils appstream dpkg-dev file)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
