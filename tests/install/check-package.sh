@@ -41,6 +41,12 @@ if readelf -S "$root/usr/bin/quillmark" | grep -q '\.debug_info'; then
 else
   pass "the program is stripped"
 fi
+source=$(cd "$here/../.." && pwd)
+if strings "$root/usr/bin/quillmark" | grep -qF -e "$source/" -e "$build/"; then
+  fail "the program names a path of the source or build tree: $(strings "$root/usr/bin/quillmark" | grep -F -e "$source/" -e "$build/" | head -3)"
+else
+  pass "the program names no path of the source or build tree"
+fi
 if out=$(appstreamcli validate-tree --no-net "$root" 2>&1) && grep -q "$id.metainfo.xml" <<<"$out"; then
   pass "appstreamcli validate-tree accepts the unpacked package"
 else
