@@ -159,10 +159,16 @@ void TFMain::updateCommands()
     ui->actTimesheets->setEnabled(m_child[int(View::Timesheets)]);
     ui->actCalendar->setEnabled(bool(showCalendar));
     ui->actSystemParameters->setEnabled(bool(editSystemParameters));
-    for (QAction* a : { ui->actRepHeuPrj, ui->actRepHeuPrjEmp, ui->actRepHeuPrjAct, ui->actRepHeuPrjActEmp, ui->actRepDetHeuPrj,
-             ui->actRepHeuEmp, ui->actRepHeuEmpPrj, ui->actRepHeuEmpPrjAct, ui->actRepDetHeuEmp, ui->actExportTimesheets,
-             ui->actPurgeTimesheets })
-        a->setEnabled(bool(openSelection));
+    const struct {
+        QAction* action;
+        const char* dialog;
+        int tag;
+    } selections[] = { { ui->actRepHeuPrj, "FSelDat", 1 }, { ui->actRepHeuPrjEmp, "FSelDat", 2 }, { ui->actRepHeuPrjAct, "FSelDat", 5 },
+        { ui->actRepHeuPrjActEmp, "FSelDat", 6 }, { ui->actRepDetHeuPrj, "FSelDat", 8 }, { ui->actRepHeuEmp, "FSelDatEmp", 1 },
+        { ui->actRepHeuEmpPrj, "FSelDatEmp", 2 }, { ui->actRepHeuEmpPrjAct, "FSelDatEmp", 3 }, { ui->actRepDetHeuEmp, "FSelDatEmp", 8 },
+        { ui->actExportTimesheets, "FSelDat", 4 }, { ui->actPurgeTimesheets, "FSelDat", 7 } };
+    for (const auto& s : selections)
+        s.action->setEnabled(openSelection && (!selectionAvailable || selectionAvailable(QLatin1String(s.dialog), s.tag)));
     for (QAction* a : { ui->actExportEmployees, ui->actExportProjects, ui->actExportActivities, ui->actExportProjectActivities })
         a->setEnabled(bool(exportTable));
 }

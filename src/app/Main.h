@@ -46,6 +46,8 @@ public:
     std::function<void()> editSystemParameters; // puts TabSys in edit and runs the dialog
     // Opens a selection dialog: dialog ("FSelDat" / "FSelDatEmp"), tag, first and last date.
     std::function<void(const QString& dialog, int tag, const QDate& first, const QDate& last)> openSelection;
+    // Whether openSelection serves that dialog and tag (the command is disabled otherwise).
+    std::function<bool(const QString& dialog, int tag)> selectionAvailable;
     std::function<void(int table)> exportTable; // 0 employees, 1 projects, 2 activities, 3 projects/activities
     // The period of the calendar date: first day and index of the selected day tab.
     std::function<QDate()> calendarDate;

@@ -15,6 +15,7 @@
 #include "Res.h"
 #include "SettingsStore.h"
 #include "Splash.h"
+#include "SelDat.h"
 #include "Sys.h"
 #include "Cal.h"
 #include "Tem.h"
@@ -48,6 +49,7 @@ void setUpHelp()
         { HelpContexts::Timesheets, "timesheets.html" }, // which leads on to entry.html and search.html
         { HelpContexts::Calendar, "calendar.html" },
         { HelpContexts::SystemParameters, "sysparams.html" }, { HelpContexts::Reports, "reports.html" },
+        { HelpContexts::ReportSelection, "reports.html" },
         { HelpContexts::Preview, "preview.html" }, { HelpContexts::About, "about.html" },
         { HelpContexts::Export, "export.html" }, { HelpContexts::Purge, "purge.html" } };
     for (const auto& p : pages)
@@ -79,6 +81,16 @@ void CreateLongLivedWindows()
     FMain->editSystemParameters = [] { TFSys::Run(FMain); };
     FMain->calendarDate = [] { return FCal->date(); };
     FMain->selectedDayTab = [] { return FTem->selectedTab(); };
+    FMain->openSelection = [](const QString& dialog, int tag, const QDate& first, const QDate& last) {
+        if (dialog == QLatin1String("FSelDat"))
+            TFSelDat::Open(tag, first, last);
+    };
+    // The project reports are here; the timesheet export and purge once their operations are.
+    FMain->selectionAvailable = [](const QString& dialog, int tag) {
+        if (dialog != QLatin1String("FSelDat"))
+            return false;
+        return tag == 4 || tag == 7 ? TFSelDat::HasPeriodOperation(tag) : true;
+    };
     FMain->updateCommands();
 }
 }

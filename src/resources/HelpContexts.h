@@ -13,6 +13,7 @@ constexpr int NoteSearch = Timesheets;
 constexpr int Calendar = 1410;
 constexpr int SystemParameters = 1140;
 constexpr int Reports = 1600;
+constexpr int ReportSelection = 1310; // the period and selection dialogs of the reports
 constexpr int Preview = 1610;
 constexpr int About = 1700;
 constexpr int Export = 1800;

@@ -25,6 +25,16 @@ inline const QString Closing = QStringLiteral("Closing ");
 inline const QString BePatient = QStringLiteral("Please be patient ...");
 inline const QString PleaseWait = QStringLiteral("Please wait a moment ...");
 
+inline const QString ReportProperties = QStringLiteral("Report properties");
+inline const QString ExportProperties = QStringLiteral("Export properties");
+inline const QString PurgeProperties = QStringLiteral("Purge properties");
+inline const QString SelectOneProject = QStringLiteral("You must select at least 1 project.");
+inline const QString EmptyPeriod = QStringLiteral("This period doesn't contain any timesheet.");
+inline const QString PeriodFrom = QStringLiteral("From ");
+inline const QString PeriodTo = QStringLiteral(" to ");
+inline const QString UnableBuildReport = QStringLiteral("Unable to build the report.");
+inline const QString BuildingReport = QStringLiteral("Please wait a moment ... %1 timesheets read");
+
 inline const QString RegistryKey = QStringLiteral("Software\\Veltrix Inc.\\Quillmark3.0");
 inline const QString RegistryColour = QStringLiteral("Couleur");
 

@@ -205,7 +205,34 @@ QString formatMask(double value, const QString& mask)
     const int decimals = point < 0 ? 0 : int(mask.size() - point - 1);
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', decimals);
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15 || decimals > 15)
+        return locale.toString(value, 'f', decimals);
+    // The 15 significant digits of the value ("2.67500000000000e+00"), rounded in decimal.
+    const QString sci = QString::number(std::fabs(value), 'e', 14);
+    const int ePos = sci.indexOf(QLatin1Char('e'));
+    const int exponent = sci.mid(ePos + 1).toInt();
+    QString digits = sci.left(ePos);
+    digits.remove(QLatin1Char('.'));
+    const int keep = exponent + 1 + decimals; // digits before the rounding position
+    qint64 units = 0; // the rounded value in units of the last decimal
+    if (keep >= int(digits.size())) {
+        units = digits.toLongLong();
+        for (int i = int(digits.size()); i < keep; ++i)
+            units *= 10;
+    } else if (keep >= 0) {
+        units = keep == 0 ? 0 : digits.left(keep).toLongLong();
+        if (digits[keep] >= QLatin1Char('5'))
+            ++units;
+    }
+    qint64 scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    QString text = locale.toString(units / scale);
+    if (decimals > 0)
+        text += locale.decimalPoint() + QString::number(units % scale).rightJustified(decimals, QLatin1Char('0'));
+    if (value < 0 && units != 0)
+        text.prepend(locale.negativeSign());
+    return text;
 }
 
 } // namespace qdb

@@ -85,7 +85,9 @@ private:
 // no thousands separator.
 QString formatGeneral(double value);
 
-// "###0.00", "########0.00": digits before the point are optional, after it fixed.
+// "###0.00", "########0.00": digits before the point are optional, after it fixed. A value is
+// rounded half away from zero as it was typed (its 15 significant digits), not as its binary
+// approximation: 3.125 gives "3.13" and 2.675 (held as 2.67499999...) "2.68".
 QString formatMask(double value, const QString& mask);
 
 } // namespace qdb

@@ -176,6 +176,11 @@ void MemTable::emptyDataSet()
 
 void MemTable::addIndex(const QString& name, const QString& fields, bool caseInsensitive)
 {
+    addIndex(name, fields, caseInsensitive, QString());
+}
+
+void MemTable::addIndex(const QString& name, const QString& fields, bool caseInsensitive, const QString& exactFields)
+{
     const QStringList list = splitFieldList(fields);
     if (name.trimmed().isEmpty() || list.isEmpty())
         throw EngineError(ErrorCode::InvalidParameter, QStringLiteral("%1: An index needs a name and fields").arg(objectName()));
@@ -183,6 +188,7 @@ void MemTable::addIndex(const QString& name, const QString& fields, bool caseIns
         if (d.name.compare(name, Qt::CaseInsensitive) == 0)
             throw EngineError(ErrorCode::InvalidParameter, QStringLiteral("%1: Duplicate index name '%2'").arg(objectName(), name));
     m_indexDefs << IndexDef { name, list, caseInsensitive, false };
+    m_exactFields.insert(name.toLower(), splitFieldList(exactFields));
 }
 
 void MemTable::deleteIndex(const QString& name)
@@ -223,7 +229,8 @@ QList<MemTable::SortKey> MemTable::resolveIndex(const QString& name) const
             continue;
         for (const QString& fieldName : d.fields) {
             const Field* f = fieldByName(fieldName);
-            keys << SortKey { f->index(), f->dataType(), d.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive };
+            const bool exact = !d.caseInsensitive || m_exactFields.value(d.name.toLower()).contains(fieldName, Qt::CaseInsensitive);
+            keys << SortKey { f->index(), f->dataType(), exact ? Qt::CaseSensitive : Qt::CaseInsensitive };
         }
         return keys;
     }

@@ -2,7 +2,9 @@
 
 #include "Dataset.h"
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <vector>
 
 namespace qdb {
@@ -37,6 +39,9 @@ public:
 
     // Indexes: fields as "PRJCOD;TEMDAT". The empty index name is insertion order.
     void addIndex(const QString& name, const QString& fields, bool caseInsensitive = true);
+    // A case-insensitive index whose exactFields ("PRJCOD") still compare exactly, so that two
+    // codes differing only in letter case stay apart (as the stored tables keep them).
+    void addIndex(const QString& name, const QString& fields, bool caseInsensitive, const QString& exactFields);
     void deleteIndex(const QString& name);
     void clearIndexDefs();
     const QList<IndexDef>& indexDefs() const { return m_indexDefs; }
@@ -88,6 +93,7 @@ private:
     QList<FieldDef> m_fieldDefs;
     bool m_built = false; // fields reflect m_fieldDefs
     QList<IndexDef> m_indexDefs;
+    QHash<QString, QStringList> m_exactFields; // lower-case index name -> fields compared exactly
     QString m_indexName;
     QList<SortKey> m_keys; // of the current index while open
     bool m_orderDirty = false;

@@ -660,6 +660,7 @@ void Query::doOpen()
     m_defs.clear();
     m_tableNames.clear();
     m_tableNamesRead = false;
+    dropRange();
     try {
         Result result = execute();
         bindFields(result);
@@ -675,6 +676,7 @@ void Query::doOpen()
 
 void Query::doClose()
 {
+    dropRange();
     m_rows.clear();
     m_rows.squeeze();
     m_columnOfField.clear();
@@ -683,7 +685,8 @@ void Query::doClose()
 
 void Query::doRefresh()
 {
-    const int keep = m_cur;
+    const int keep = m_ranged ? -1 : m_cur;
+    dropRange();
     m_defs.clear();
     m_tableNamesRead = false;
     Result result = execute();
@@ -693,13 +696,13 @@ void Query::doRefresh()
     m_cur = m_rows.isEmpty() ? -1 : std::min(keep < 0 ? 0 : keep, int(m_rows.size()) - 1);
 }
 
-void Query::doFirst() { m_cur = m_rows.isEmpty() ? -1 : 0; }
+void Query::doFirst() { m_cur = visibleCount() == 0 ? -1 : 0; }
 
-void Query::doLast() { m_cur = int(m_rows.size()) - 1; }
+void Query::doLast() { m_cur = visibleCount() - 1; }
 
 bool Query::doNext()
 {
-    if (m_cur + 1 >= int(m_rows.size()))
+    if (m_cur + 1 >= visibleCount())
         return false;
     ++m_cur;
     return true;
@@ -713,27 +716,98 @@ bool Query::doPrior()
     return true;
 }
 
-bool Query::hasCurrent() const { return m_cur >= 0 && m_cur < int(m_rows.size()); }
+bool Query::hasCurrent() const { return m_cur >= 0 && m_cur < visibleCount(); }
 
 const Record& Query::currentRecord() const
 {
     static const Record none;
-    return hasCurrent() ? m_rows[m_cur] : none;
+    return hasCurrent() ? m_rows[rowAt(m_cur)] : none;
 }
 
-int Query::recordCount() { return int(m_rows.size()); }
+int Query::recordCount() { return visibleCount(); }
 
 int Query::recNo() { return active() && hasCurrent() ? m_cur + 1 : 0; }
 
 void Query::setRecNo(int recNo)
 {
     checkBrowseMode();
-    if (m_rows.isEmpty())
+    if (visibleCount() == 0)
         return;
-    m_cur = std::clamp(recNo, 1, int(m_rows.size())) - 1;
+    m_cur = std::clamp(recNo, 1, visibleCount()) - 1;
     setBof(false);
     setEof(false);
     afterMove();
+}
+
+QString Query::keyText(const QList<const QVariant*>& values)
+{
+    // Exact text of each value; a null differs from every text, the empty one included.
+    QString key;
+    for (const QVariant* v : values) {
+        if (!v->isValid() || v->isNull())
+            key += QChar(0x1);
+        else
+            key += v->toString();
+        key += QChar(0x1f);
+    }
+    return key;
+}
+
+void Query::setRange(const QString& keyFields, const QVariantList& values)
+{
+    checkActive();
+    checkBrowseMode();
+    QList<Field*> fields;
+    for (const QString& name : splitFieldList(keyFields))
+        fields << fieldByName(name);
+    if (fields.isEmpty() || fields.size() != values.size())
+        throw EngineError(ErrorCode::InvalidParameter, QStringLiteral("A range needs one value per field"));
+    const QString indexFields = keyFields.toLower();
+    if (indexFields != m_rangeIndexFields) {
+        m_rangeIndex.clear();
+        for (int pos = 0; pos < m_rows.size(); ++pos) {
+            QList<const QVariant*> key;
+            for (Field* f : fields)
+                key << &m_rows[pos][f->index()];
+            m_rangeIndex[keyText(key)].push_back(pos);
+        }
+        m_rangeIndexFields = indexFields;
+    }
+    QVariantList wanted;
+    QList<const QVariant*> key;
+    try {
+        for (int i = 0; i < fields.size(); ++i)
+            wanted << fields[i]->convert(values[i]);
+    } catch (const EngineError&) {
+        wanted.clear(); // a value the field cannot hold matches no row
+    }
+    for (const QVariant& v : wanted)
+        key << &v;
+    m_ranged = true;
+    const auto it = wanted.isEmpty() ? m_rangeIndex.constEnd() : m_rangeIndex.constFind(keyText(key));
+    m_rangeRows = it == m_rangeIndex.constEnd() ? std::vector<int>() : it.value();
+    first();
+}
+
+void Query::cancelRange()
+{
+    if (!m_ranged)
+        return;
+    const int row = hasCurrent() ? rowAt(m_cur) : -1;
+    m_ranged = false;
+    m_rangeRows.clear();
+    if (active()) {
+        m_cur = row >= 0 ? row : (m_rows.isEmpty() ? -1 : 0);
+        afterMove();
+    }
+}
+
+void Query::dropRange()
+{
+    m_ranged = false;
+    m_rangeRows.clear();
+    m_rangeIndex.clear();
+    m_rangeIndexFields.clear();
 }
 
 bool Query::doLocate(const QList<Field*>& fields, const QVariantList& values, LocateOptions options)
@@ -745,10 +819,10 @@ bool Query::doLocate(const QList<Field*>& fields, const QVariantList& values, Lo
     } catch (const EngineError&) {
         return false; // a value the field cannot hold matches no record
     }
-    for (int pos = 0; pos < m_rows.size(); ++pos) {
+    for (int pos = 0; pos < visibleCount(); ++pos) {
         bool match = true;
         for (int i = 0; match && i < fields.size(); ++i)
-            match = locateMatches(m_rows[pos].value(fields[i]->index()), wanted[i], fields[i]->dataType(), options);
+            match = locateMatches(m_rows[rowAt(pos)].value(fields[i]->index()), wanted[i], fields[i]->dataType(), options);
         if (match) {
             m_cur = pos;
             return true;

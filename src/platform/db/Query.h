@@ -88,6 +88,14 @@ public:
     void setRecNo(int recNo) override;
     QVariant lookupValue(const QString& keyFields, const QVariantList& values, const QString& resultField) override;
 
+    // Restricts the rows to those whose key fields ("PRJCOD;EMPCOD") equal the values exactly
+    // and makes the first of them current; with no such row the query has no current record,
+    // so its fields read null. Meant for a per-row lookup in a grouped result: the index of a
+    // key is built once per open, so each restriction costs a hash look-up.
+    void setRange(const QString& keyFields, const QVariantList& values);
+    void cancelRange();
+    bool hasRange() const { return m_ranged; }
+
 protected:
     void doOpen() override;
     void doClose() override;
@@ -144,7 +152,17 @@ private:
 
     std::vector<int> m_columnOfField; // result column per field, -1 for calculated and lookup
     QVector<Record> m_rows;
-    int m_cur = -1;
+    int m_cur = -1; // position among the visible rows (all rows, or those of the range)
+
+    int visibleCount() const { return m_ranged ? int(m_rangeRows.size()) : int(m_rows.size()); }
+    int rowAt(int visible) const { return m_ranged ? m_rangeRows[visible] : visible; }
+    void dropRange();
+    static QString keyText(const QList<const QVariant*>& values);
+
+    bool m_ranged = false;
+    std::vector<int> m_rangeRows; // row positions of the range
+    QString m_rangeIndexFields; // lower-case key fields the index below was built for
+    QHash<QString, std::vector<int>> m_rangeIndex; // key text -> row positions, in row order
 };
 
 } // namespace qdb

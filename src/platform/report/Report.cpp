@@ -182,6 +182,34 @@ void Report::runFresh(PageSink& sink)
             QStringLiteral("The report \"%1\" was stopped because the program is closing.").arg(m_title));
 }
 
+QStringList Report::checkNames()
+{
+    RunResolver resolver;
+    if (m_dataSet)
+        resolver.add(m_dataSet, qualifierOf(m_dataSet, m_dataSetName));
+    for (const NamedDataSet& d : m_ownDataSets)
+        if (d.dataSet)
+            resolver.add(d.dataSet, qualifierOf(d.dataSet, d.name));
+    QStringList faults;
+    auto check = [&](const BandDef& band, const QString& element, const QString& text) {
+        try {
+            Expression e = Expression::parse(text);
+            e.evaluate(resolver);
+            e.accumulate(resolver);
+        } catch (const ReportError& error) {
+            faults << QStringLiteral("Band %1, element %2: %3").arg(band.name, element, error.message());
+        }
+    };
+    for (const BandDef& band : m_template.bands) {
+        if (band.type == BandType::GroupHeader && !band.expression.isEmpty())
+            check(band, QStringLiteral("(group expression)"), band.expression);
+        for (const ElementDef& element : band.elements)
+            if (element.type == ElementType::Field || element.type == ElementType::Expression)
+                check(band, element.name.isEmpty() ? QStringLiteral("(unnamed)") : element.name, element.expression);
+    }
+    return faults;
+}
+
 QList<PreparedPage> Report::prepare()
 {
     ListSink sink;

@@ -125,6 +125,12 @@ public:
     ReportJob* job() const { return m_job.get(); }
     bool isRunning() const { return m_running; }
 
+    // Resolves every expression of the template (fields, expressions, group breaks) against the
+    // report's data set and the data sets added with addDataSet(), as they are now (a query must
+    // be open for its fields to exist). Returns one line per fault, naming the band and the
+    // element: "Band DetailBand1, element QRDBText3: <what is wrong>"; empty when all resolve.
+    QStringList checkNames();
+
     // One run without a preview, all pages into a list (tests, tools).
     QList<PreparedPage> prepare();
     // One run into a sink. Pending events are processed between rows when processEvents.

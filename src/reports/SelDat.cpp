@@ -1,0 +1,345 @@
+#include "SelDat.h"
+#include "ui_SelDat.h"
+
+#include "Data.h"
+#include "Database.h"
+#include "DialogService.h"
+#include "EngineError.h"
+#include "ImageLists.h"
+#include "MemTable.h"
+#include "Query.h"
+#include "RapDetHeuPrj.h"
+#include "RapHeuPrj.h"
+#include "RapHeuPrjAct.h"
+#include "RapHeuPrjActDet.h"
+#include "RapHeuPrjDet.h"
+#include "Res.h"
+#include "SelectionClause.h"
+#include "TimesheetDetail.h"
+#include "TitlesColour.h"
+#include "dberreur.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+
+namespace {
+
+QHash<int, TFSelDat::PeriodOperation>& periodOperations()
+{
+    static QHash<int, TFSelDat::PeriodOperation> operations;
+    return operations;
+}
+
+bool isReportTag(int tag) { return tag == 1 || tag == 2 || tag == 5 || tag == 6 || tag == 8; }
+
+std::unique_ptr<SummaryReportForm> createSummary(int tag)
+{
+    switch (tag) {
+    case 1: return std::make_unique<TRapHeuPrj>();
+    case 2: return std::make_unique<TRapHeuPrjDet>();
+    case 5: return std::make_unique<TRapHeuPrjAct>();
+    case 6: return std::make_unique<TRapHeuPrjActDet>();
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+TFSelDat::TFSelDat(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , ui(std::make_unique<Ui::TFSelDat>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("FSelDat"));
+    // The design's 11-pixel base font: the layout's positions are measured for it.
+    QFont base(QStringLiteral("MS Sans Serif"));
+    base.setPixelSize(11);
+    setFont(base);
+    setProperty("helpContext", HelpContext);
+    setWindowTitle(Res::AppTitle);
+    setAttribute(Qt::WA_DeleteOnClose, false); // the opener frees it once shown
+
+    ui->Image1->setPixmap(ImageLists::applicationIcon().pixmap(32, 32));
+    ui->Image1->setAlignment(Qt::AlignCenter);
+    QFont heading(QStringLiteral("Arial"));
+    heading.setPixelSize(16);
+    heading.setBold(true);
+    heading.setItalic(true);
+    ui->Label3->setFont(heading);
+
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    ui->DateTimePicker1->setDisplayFormat(format);
+    ui->DateTimePicker2->setDisplayFormat(format);
+    // The short date takes more room in our fonts than in the design's: both pickers grow.
+    const int pickerWidth = qMax(129, ui->DateTimePicker1->sizeHint().width());
+    ui->DateTimePicker1->resize(pickerWidth, ui->DateTimePicker1->height());
+    ui->DateTimePicker2->setGeometry(qMax(168, ui->DateTimePicker1->geometry().right() + 12), 72, pickerWidth, 21);
+    ui->Label2->move(ui->DateTimePicker2->x(), ui->Label2->y());
+    const int clientWidth = qMax(305, ui->DateTimePicker2->geometry().right() + 8);
+    ui->Panel1->resize(clientWidth, ui->Panel1->height());
+    ui->CheckListBox1->resize(clientWidth - 16, ui->CheckListBox1->height());
+    ui->ListBox1->hide();
+
+    ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    ui->BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    ui->BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    setFixedSize(clientWidth, 332);
+
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TFSelDat::BitBtn1Click);
+    connect(ui->BitBtn2, &QPushButton::clicked, this, &TFSelDat::BitBtn2Click);
+    connect(ui->BitBtn3, &QPushButton::clicked, this, &TFSelDat::BitBtn3Click);
+    connect(ui->BitBtn4, &QPushButton::clicked, this, &TFSelDat::BitBtn4Click);
+}
+
+TFSelDat::~TFSelDat()
+{
+    closeWait();
+}
+
+void TFSelDat::Open(int tag, const QDate& first, const QDate& last)
+{
+    TFSelDat dialog(QApplication::activeWindow());
+    dialog.setTag(tag);
+    dialog.setPeriod(first, last);
+    qui::DialogService::instance().exec(&dialog);
+    dialog.setTag(0);
+}
+
+void TFSelDat::SetPeriodOperation(int tag, PeriodOperation operation) { periodOperations()[tag] = std::move(operation); }
+
+bool TFSelDat::HasPeriodOperation(int tag) { return bool(periodOperations().value(tag)); }
+
+void TFSelDat::setPeriod(const QDate& first, const QDate& last)
+{
+    ui->DateTimePicker1->setDate(first);
+    ui->DateTimePicker2->setDate(last);
+}
+
+void TFSelDat::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFSelDat::FormShow()
+{
+    setButtonsEnabled(true);
+    const bool report = isReportTag(m_tag);
+    for (QWidget* w : { static_cast<QWidget*>(ui->CheckListBox1), static_cast<QWidget*>(ui->Label4),
+             static_cast<QWidget*>(ui->BitBtn3), static_cast<QWidget*>(ui->BitBtn4) })
+        w->setVisible(report);
+    const int buttonsTop = report ? 299 : 104;
+    ui->BitBtn1->move(width() - 161, buttonsTop);
+    ui->BitBtn2->move(width() - 81, buttonsTop);
+    setFixedSize(width(), report ? 332 : 138);
+
+    QPalette pal = ui->Label3->palette();
+    pal.setColor(QPalette::WindowText, colourFromBgr(TitlesColour()));
+    ui->Label3->setPalette(pal);
+    ui->Label3->setText(m_tag == 4 ? Res::ExportProperties : m_tag == 7 ? Res::PurgeProperties : Res::ReportProperties);
+    ui->BitBtn1->setFocus();
+
+    // The projects in the table's current order; codes travel only through the hidden list.
+    ui->CheckListBox1->clear();
+    ui->ListBox1->clear();
+    qdb::Table* prj = FData->TabPrj;
+    prj->disableControls();
+    for (prj->first(); !prj->eof(); prj->next()) {
+        auto* item = new QListWidgetItem(FData->TabPrjPRJDES->asString(), ui->CheckListBox1);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        ui->ListBox1->addItem(FData->TabPrjPRJCOD->asString());
+    }
+    prj->first();
+    prj->enableControls();
+    BitBtn3Click();
+
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TFSelDat::setButtonsEnabled(bool on)
+{
+    for (QPushButton* b : { ui->BitBtn1, ui->BitBtn2, ui->BitBtn3, ui->BitBtn4 })
+        b->setEnabled(on);
+}
+
+void TFSelDat::BitBtn3Click()
+{
+    for (int i = 0; i < ui->CheckListBox1->count(); ++i)
+        ui->CheckListBox1->item(i)->setCheckState(Qt::Checked);
+}
+
+void TFSelDat::BitBtn4Click()
+{
+    for (int i = 0; i < ui->CheckListBox1->count(); ++i)
+        ui->CheckListBox1->item(i)->setCheckState(Qt::Unchecked);
+}
+
+void TFSelDat::BitBtn2Click() { reject(); }
+
+QString TFSelDat::BuildSelectionClause() const
+{
+    QStringList codes;
+    QList<bool> ticked;
+    for (int i = 0; i < ui->CheckListBox1->count(); ++i) {
+        codes << ui->ListBox1->item(i)->text();
+        ticked << (ui->CheckListBox1->item(i)->checkState() == Qt::Checked);
+    }
+    return SelectionClause::Build(QStringLiteral("Tem.PrjCod"), codes, ticked);
+}
+
+QString TFSelDat::PeriodCaption(const QDate& first, const QDate& last)
+{
+    const QLocale locale;
+    return Res::PeriodFrom + locale.toString(first, QLocale::ShortFormat) + Res::PeriodTo + locale.toString(last, QLocale::ShortFormat);
+}
+
+void TFSelDat::BitBtn1Click()
+{
+    if (m_tag == 4 || m_tag == 7) {
+        runPeriodOperation();
+        return;
+    }
+    QString clause = BuildSelectionClause();
+    if (clause.isEmpty()) {
+        qui::DialogService::instance().message(this, Res::CaptionWarning, Res::SelectOneProject, qui::Icon::Warning);
+        return;
+    }
+    clause = SelectionClause::ForStatement(clause);
+    setButtonsEnabled(false);
+    try {
+        if (m_tag == 8)
+            runDetail(clause);
+        else
+            runSummary(clause);
+    } catch (const qdb::EngineError& e) {
+        // Back to the dialog as it was before Ok, so that the user can try again.
+        closeWait();
+        TimesheetDetail::ReleaseWorkTable(*FData->TabMemGen);
+        if (result() != QDialog::Accepted && !isVisible())
+            show();
+        setButtonsEnabled(true);
+        ShowDbError(e, Res::UnableBuildReport, QString());
+    }
+}
+
+void TFSelDat::runSummary(const QString& clause)
+{
+    const std::unique_ptr<SummaryReportForm> form = createSummary(m_tag);
+    if (!form)
+        return;
+    const QDate first = ui->DateTimePicker1->date();
+    const QDate last = ui->DateTimePicker2->date();
+    form->QMaster->setSql(form->MasterSql(clause));
+    SummaryReportForm::SetPeriod(form->QMaster, first, last);
+    form->QMaster->prepare();
+    form->QMaster->open();
+    if (form->QMaster->isEmpty() || form->QMaster->fieldByName(QStringLiteral("PrjCod"))->isNull()) {
+        form->QMaster->close();
+        form->QFac->close();
+        form->QNotFac->close();
+        qui::DialogService::instance().message(this, Res::CaptionWarning, Res::EmptyPeriod, qui::Icon::Information);
+        setButtonsEnabled(true);
+        return;
+    }
+    m_wait = FData->ShowWait ? FData->ShowWait(0) : nullptr;
+    pump();
+    for (qdb::Query* q : { form->QFac, form->QNotFac }) {
+        SummaryReportForm::SetPeriod(q, first, last);
+        q->prepare();
+        q->open();
+        pump();
+    }
+    form->SetPeriodCaption(PeriodCaption(first, last));
+    closeWait();
+    hide();
+    accept();
+    form->Preview();
+}
+
+void TFSelDat::runDetail(const QString& clause)
+{
+    const QDate first = ui->DateTimePicker1->date();
+    const QDate last = ui->DateTimePicker2->date();
+    m_wait = FData->ShowWait ? FData->ShowWait(0) : nullptr;
+    pump();
+    qdb::MemTable& work = *FData->TabMemGen;
+    TimesheetDetail::DefineWorkTable(work);
+
+    QLabel* waitText = m_wait ? m_wait->findChild<QLabel*>(QStringLiteral("Label1")) : nullptr;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    TimesheetDetail::Request request;
+    request.firstPassSql = TimesheetDetail::ProjectDetailSql(clause);
+    request.clause = clause;
+    request.first = first;
+    request.last = last;
+    request.printIndexFields = QStringLiteral("PRJCOD;TEMDAT;EMPCOD;TEMCOD");
+    request.exactField = QStringLiteral("PRJCOD");
+    request.progress = [&](int pass, int rows) {
+        // Events go through every 40 ms: often enough to stay painted and answering, rarely
+        // enough not to slow a build of a year's entries.
+        if (sinceEvents.elapsed() < 40)
+            return;
+        if (waitText && pass == 1)
+            waitText->setText(Res::BuildingReport.arg(rows));
+        pump();
+        sinceEvents.restart();
+    };
+    if (!TimesheetDetail::Build(FData->Db, work, request)) {
+        closeWait();
+        qui::DialogService::instance().message(this, Res::CaptionWarning, Res::EmptyPeriod, qui::Icon::Information);
+        setButtonsEnabled(true);
+        return;
+    }
+    {
+        TRapDetHeuPrj form;
+        pump();
+        form.SetPeriodCaption(PeriodCaption(first, last));
+        closeWait();
+        hide();
+        accept();
+        form.Preview();
+    }
+    TimesheetDetail::ReleaseWorkTable(work);
+}
+
+void TFSelDat::runPeriodOperation()
+{
+    const QDate first = ui->DateTimePicker1->date();
+    const QDate last = ui->DateTimePicker2->date();
+    setButtonsEnabled(false);
+    hide();
+    const PeriodOperation operation = periodOperations().value(m_tag);
+    // The dialog closes whatever the operation does, even when it fails.
+    struct CloseAfter {
+        TFSelDat* dialog;
+        ~CloseAfter() { dialog->accept(); }
+    } closeAfter { this };
+    if (operation)
+        operation(first, last);
+}
+
+void TFSelDat::pump()
+{
+    if (m_wait)
+        m_wait->repaint();
+    QCoreApplication::processEvents();
+}
+
+void TFSelDat::closeWait()
+{
+    if (!m_wait)
+        return;
+    m_wait->hide();
+    m_wait->close();
+    m_wait = nullptr;
+}
