@@ -124,6 +124,15 @@ void TestMainWindow::commandsWithoutTheirWindowAreDisabled()
     for (const char* name : { "actQuit", "actHelp", "actAbout" })
         QVERIFY2(bare.findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
     QVERIFY(action("actEmployees")->isEnabled());
+
+    // A selection command is available only when its dialog and tag are served.
+    main->openSelection = [](const QString&, int, const QDate&, const QDate&) {};
+    main->selectionAvailable = [](const QString& dialog, int tag) { return dialog == QLatin1String("FSelDat") && tag != 7; };
+    main->updateCommands();
+    for (const char* name : { "actRepHeuPrj", "actRepHeuPrjEmp", "actRepHeuPrjAct", "actRepHeuPrjActEmp", "actRepDetHeuPrj", "actExportTimesheets" })
+        QVERIFY2(action(name)->isEnabled(), name);
+    for (const char* name : { "actRepHeuEmp", "actRepDetHeuEmp", "actPurgeTimesheets" })
+        QVERIFY2(!action(name)->isEnabled(), name);
 }
 
 void TestMainWindow::selectionsGetThePeriodOfTheCalendarDate()

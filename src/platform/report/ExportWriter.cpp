@@ -10,6 +10,10 @@
 
 namespace qrep {
 
+namespace {
+template <typename W> std::unique_ptr<ExportWriter> make() { return std::make_unique<W>(); }
+} // namespace
+
 ExportError::ExportError(const QString& message)
     : std::runtime_error(message.toStdString())
     , m_message(message)
@@ -19,14 +23,14 @@ ExportError::ExportError(const QString& message)
 const QList<ExportFormat>& exportFormats()
 {
     static const QList<ExportFormat> formats{
-        {ExportType::PreparedReport, QStringLiteral("QuickReport files"), QStringLiteral(".qrp")},
-        {ExportType::Text, QStringLiteral("Text files"), QStringLiteral(".txt")},
-        {ExportType::Csv, QStringLiteral("CSV files"), QStringLiteral(".csv")},
-        {ExportType::Html, QStringLiteral("HTML files"), QStringLiteral(".html")},
-        {ExportType::Xls, QStringLiteral("Excel files"), QStringLiteral(".xls")},
-        {ExportType::Rtf, QStringLiteral("RTF files"), QStringLiteral(".rtf")},
-        {ExportType::Wmf, QStringLiteral("WMF files"), QStringLiteral(".wmf")},
-        {ExportType::Pdf, QStringLiteral("PDF files"), QStringLiteral(".pdf")},
+        {ExportType::PreparedReport, QStringLiteral("QuickReport files"), QStringLiteral(".qrp"), nullptr},
+        {ExportType::Text, QStringLiteral("Text files"), QStringLiteral(".txt"), &make<TextWriter>},
+        {ExportType::Csv, QStringLiteral("CSV files"), QStringLiteral(".csv"), &make<CsvWriter>},
+        {ExportType::Html, QStringLiteral("HTML files"), QStringLiteral(".html"), &make<HtmlWriter>},
+        {ExportType::Xls, QStringLiteral("Excel files"), QStringLiteral(".xls"), &make<XlsWriter>},
+        {ExportType::Rtf, QStringLiteral("RTF files"), QStringLiteral(".rtf"), &make<RtfWriter>},
+        {ExportType::Wmf, QStringLiteral("WMF files"), QStringLiteral(".wmf"), &make<WmfWriter>},
+        {ExportType::Pdf, QStringLiteral("PDF files"), QStringLiteral(".pdf"), &make<PdfWriter>},
     };
     return formats;
 }
@@ -103,25 +107,10 @@ void ExportWriter::fail(const QString& cause) const
 
 std::unique_ptr<ExportWriter> createExportWriter(ExportType type)
 {
-    switch (type) {
-    case ExportType::PreparedReport:
+    const int index = int(type) - 1;
+    if (index < 0 || index >= exportFormats().size() || !exportFormats().at(index).create)
         return nullptr;
-    case ExportType::Text:
-        return std::make_unique<TextWriter>();
-    case ExportType::Csv:
-        return std::make_unique<CsvWriter>();
-    case ExportType::Html:
-        return std::make_unique<HtmlWriter>();
-    case ExportType::Xls:
-        return std::make_unique<XlsWriter>();
-    case ExportType::Rtf:
-        return std::make_unique<RtfWriter>();
-    case ExportType::Wmf:
-        return std::make_unique<WmfWriter>();
-    case ExportType::Pdf:
-        return std::make_unique<PdfWriter>();
-    }
-    return nullptr;
+    return exportFormats().at(index).create();
 }
 
 } // namespace qrep

@@ -34,10 +34,17 @@ enum class ExportType {
     Pdf = 8,
 };
 
+class ExportWriter;
+
+// One type of the Save dialog: what the dialog shows and what writes it. The table of them
+// (exportFormats()) is the one place the types are listed; the preview's dialog and the report
+// job both read it.
 struct ExportFormat {
     ExportType type;
     QString description; // "CSV files"
     QString extension;   // ".csv"
+    // A new writer of this type; none for PreparedReport (the job saves its own pages).
+    std::unique_ptr<ExportWriter> (*create)() = nullptr;
     QString filter() const { return description + QStringLiteral(" (*") + extension + QLatin1Char(')'); }
 };
 
@@ -98,7 +105,7 @@ private:
     QString m_title;
 };
 
-// A new writer for one of the types 2 to 8; nullptr for PreparedReport (the job saves those).
+// A new writer for one of the types 2 to 8 (the table's factory); nullptr for PreparedReport.
 std::unique_ptr<ExportWriter> createExportWriter(ExportType type);
 
 } // namespace qrep
