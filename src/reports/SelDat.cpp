@@ -289,8 +289,8 @@ void TFSelDat::runDetail(const QString& clause)
         // enough not to slow a build of a year's entries.
         if (sinceEvents.elapsed() < 40)
             return;
-        if (waitText && pass == 1)
-            waitText->setText(Res::BuildingReport.arg(rows));
+        if (waitText)
+            waitText->setText(Res::BuildingReport[pass - 1].arg(rows));
         pump();
         sinceEvents.restart();
     };

@@ -6,17 +6,9 @@
 #include "MemTable.h"
 #include "Query.h"
 
+#include <algorithm>
+
 namespace TimesheetDetail {
-
-namespace {
-
-void setPeriod(qdb::Query& q, const Request& r)
-{
-    q.paramByName(QStringLiteral("Debut")).setAsDate(r.first);
-    q.paramByName(QStringLiteral("Fin")).setAsDate(r.last);
-}
-
-} // namespace
 
 void DefineWorkTable(qdb::MemTable& t)
 {
@@ -57,11 +49,38 @@ QStringList ProjectDetailSql(const QString& clause)
         QStringLiteral(" Order By Tem.PrjCod, Tem.TemDat, Tem.TemCod, Tem.ActCod, Act.ActDes, Tem.EmpCod, Emp.EmpNom, Prj.prjDes ") };
 }
 
+namespace {
+
+// The period is read a week at a time: each statement then runs on the date index over a few
+// thousand entries, so no single read holds the window for long and the memory of a read stays
+// small, whatever the length of the period. The rows go to the work table in any order: its
+// print index orders them, and the entry number makes every key unique.
+constexpr int SliceDays = 7;
+
+template <typename F> void forEachSlice(const Request& r, F&& read)
+{
+    for (QDate from = r.first; from <= r.last; from = from.addDays(SliceDays))
+        read(from, std::min(from.addDays(SliceDays - 1), r.last));
+}
+
+void open(qdb::Query& q, const QDate& from, const QDate& to)
+{
+    q.paramByName(QStringLiteral("Debut")).setAsDate(from);
+    q.paramByName(QStringLiteral("Fin")).setAsDate(to);
+    if (!q.prepared())
+        q.prepare();
+    q.open();
+}
+
+} // namespace
+
 bool Build(qdb::Database* db, qdb::MemTable& t, const Request& r)
 {
-    auto tick = [&r](int pass, int rows) {
+    int rows[4] = {};
+    auto tick = [&r, &rows](int pass) {
+        ++rows[pass];
         if (r.progress)
-            r.progress(pass, rows);
+            r.progress(pass, rows[pass]);
     };
     qdb::Query q;
     q.setObjectName(QStringLiteral("QDetail"));
@@ -69,36 +88,36 @@ bool Build(qdb::Database* db, qdb::MemTable& t, const Request& r)
 
     // Pass 1: one row per entry (the entry number is among the grouping columns).
     q.setSql(r.firstPassSql);
-    setPeriod(q, r);
-    q.prepare();
-    q.open();
-    if (q.isEmpty() || q.fieldByName(QStringLiteral("TemCod"))->isNull()) {
-        q.close();
-        ReleaseWorkTable(t);
-        return false;
-    }
     {
-        qdb::Field* src[8] = { q.fieldByName(QStringLiteral("PrjCod")), q.fieldByName(QStringLiteral("PrjDes")),
-            q.fieldByName(QStringLiteral("EmpCod")), q.fieldByName(QStringLiteral("EmpNom")), q.fieldByName(QStringLiteral("TemCod")),
-            q.fieldByName(QStringLiteral("TemDat")), q.fieldByName(QStringLiteral("ActCod")), q.fieldByName(QStringLiteral("ActDes")) };
         qdb::Field* dst[8] = { t.fieldByName(QStringLiteral("PrjCod")), t.fieldByName(QStringLiteral("PrjDes")),
             t.fieldByName(QStringLiteral("EmpCod")), t.fieldByName(QStringLiteral("EmpNom")), t.fieldByName(QStringLiteral("TemCod")),
             t.fieldByName(QStringLiteral("TemDat")), t.fieldByName(QStringLiteral("ActCod")), t.fieldByName(QStringLiteral("ActDes")) };
-        qdb::Field* total = q.fieldByName(QStringLiteral("Total"));
         qdb::Field* heuTot = t.fieldByName(QStringLiteral("HeuTot"));
         qdb::Field* heuFac = t.fieldByName(QStringLiteral("HeuFac"));
-        int rows = 0;
-        for (q.first(); !q.eof(); q.next()) {
-            tick(1, ++rows);
-            t.append();
-            for (int i = 0; i < 8; ++i)
-                dst[i]->setValue(src[i]->valueRef());
-            heuTot->setValue(total->valueRef());
-            heuFac->setValue(0.0);
-            t.post();
-        }
+        forEachSlice(r, [&](const QDate& from, const QDate& to) {
+            open(q, from, to);
+            qdb::Field* src[8] = { q.fieldByName(QStringLiteral("PrjCod")), q.fieldByName(QStringLiteral("PrjDes")),
+                q.fieldByName(QStringLiteral("EmpCod")), q.fieldByName(QStringLiteral("EmpNom")), q.fieldByName(QStringLiteral("TemCod")),
+                q.fieldByName(QStringLiteral("TemDat")), q.fieldByName(QStringLiteral("ActCod")), q.fieldByName(QStringLiteral("ActDes")) };
+            qdb::Field* total = q.fieldByName(QStringLiteral("Total"));
+            for (q.first(); !q.eof(); q.next()) {
+                if (src[4]->isNull())
+                    continue; // an aggregate over no row
+                tick(1);
+                t.append();
+                for (int i = 0; i < 8; ++i)
+                    dst[i]->setValue(src[i]->valueRef());
+                heuTot->setValue(total->valueRef());
+                heuFac->setValue(0.0);
+                t.post();
+            }
+            q.close();
+        });
     }
-    q.close();
+    if (t.isEmpty()) {
+        ReleaseWorkTable(t);
+        return false;
+    }
 
     t.addIndex(QStringLiteral("XTEMCOD"), QStringLiteral("TEMCOD"), true);
     t.setIndexName(QStringLiteral("XTEMCOD"));
@@ -107,47 +126,45 @@ bool Build(qdb::Database* db, qdb::MemTable& t, const Request& r)
     q.setSql({ QStringLiteral(" Select Tem.TemCod, Sum(Tem.TemNbrHeu) Total"), QStringLiteral(" From   Tem"), QStringLiteral(" Where  ") + r.clause,
         QStringLiteral("   Tem.TemDat >= :Debut"), QStringLiteral(" And    Tem.TemDat <= :Fin"), QStringLiteral(" And    Tem.TemNbrHeu <> 0"),
         QStringLiteral(" And    Tem.TemFac = True"), QStringLiteral(" Group By Tem.TemCod "), QStringLiteral(" Order By Tem.TemCod ") });
-    setPeriod(q, r);
-    q.prepare();
-    q.open();
     {
-        qdb::Field* code = q.fieldByName(QStringLiteral("TemCod"));
-        qdb::Field* total = q.fieldByName(QStringLiteral("Total"));
         qdb::Field* heuFac = t.fieldByName(QStringLiteral("HeuFac"));
-        int rows = 0;
-        for (q.first(); !q.eof(); q.next()) {
-            tick(2, ++rows);
-            if (!t.findKey({ code->value() }))
-                continue;
-            t.edit();
-            heuFac->setValue(total->valueRef());
-            t.post();
-        }
+        forEachSlice(r, [&](const QDate& from, const QDate& to) {
+            open(q, from, to);
+            qdb::Field* code = q.fieldByName(QStringLiteral("TemCod"));
+            qdb::Field* total = q.fieldByName(QStringLiteral("Total"));
+            for (q.first(); !q.eof(); q.next()) {
+                tick(2);
+                if (code->isNull() || !t.findKey({ code->value() }))
+                    continue;
+                t.edit();
+                heuFac->setValue(total->valueRef());
+                t.post();
+            }
+            q.close();
+        });
     }
-    q.close();
 
     // Pass 3: the notes.
     q.setSql({ QStringLiteral(" Select Tem.TemCod, Tem.TemNot"), QStringLiteral(" From   Tem"), QStringLiteral(" Where  ") + r.clause,
         QStringLiteral("    Tem.TemDat >= :Debut"), QStringLiteral(" And    Tem.TemDat <= :Fin"), QStringLiteral(" And    Tem.TemNbrHeu <> 0"),
         QStringLiteral(" Order By Tem.TemCod ") });
-    setPeriod(q, r);
-    q.prepare();
-    q.open();
     {
-        qdb::Field* code = q.fieldByName(QStringLiteral("TemCod"));
-        qdb::Field* note = q.fieldByName(QStringLiteral("TemNot"));
         qdb::Field* temNot = t.fieldByName(QStringLiteral("TemNot"));
-        int rows = 0;
-        for (q.first(); !q.eof(); q.next()) {
-            tick(3, ++rows);
-            if (note->isNull() || !t.findKey({ code->value() }))
-                continue;
-            t.edit();
-            temNot->setValue(note->asString());
-            t.post();
-        }
+        forEachSlice(r, [&](const QDate& from, const QDate& to) {
+            open(q, from, to);
+            qdb::Field* code = q.fieldByName(QStringLiteral("TemCod"));
+            qdb::Field* note = q.fieldByName(QStringLiteral("TemNot"));
+            for (q.first(); !q.eof(); q.next()) {
+                tick(3);
+                if (note->isNull() || !t.findKey({ code->value() }))
+                    continue;
+                t.edit();
+                temNot->setValue(note->asString());
+                t.post();
+            }
+            q.close();
+        });
     }
-    q.close();
 
     t.setIndexName(QString());
     t.deleteIndex(QStringLiteral("XTEMCOD"));

@@ -13,7 +13,8 @@ class MemTable;
 // The data of the detail reports: one row per timesheet entry of the period and the selection,
 // built into the report work table (TabMemGen) in three passes over the database: the entries
 // with their hours, the billable hours, the notes; the last two matched to the work table by
-// the entry number.
+// the entry number. Each pass reads the period a week at a time, so that no read holds the
+// window for long and a year of entries is never held twice in memory.
 namespace TimesheetDetail {
 
 // The work table's fields, afresh: PrjCod, EmpCod, TemDat, TemCod, ActCod, HeuTot, HeuFac,
@@ -35,7 +36,7 @@ struct Request {
     QString printIndexFields;
     QString exactField;
     // Called after every row read: the caller repaints its wait window, now and then lets
-    // events through and shows how far the build has come (pass 1..3, rows done).
+    // events through and shows how far the build has come (pass 1..3, rows of that pass).
     std::function<void(int pass, int rows)> progress;
 };
 

@@ -201,6 +201,8 @@ TFPreview* TFPreview::showPreview(qrep::Report* sourceReport, qrep::ReportJob& j
     window->setSourceReport(sourceReport);
     window->attachJob(&job);
     window->show();
+    window->raise();
+    window->activateWindow();
     return window;
 }
 
@@ -577,9 +579,14 @@ void TFPreview::onFocusWindowChanged(QWindow* window)
     // window's own file and print dialogs; its message boxes do count).
     if (!window || !isVisible() || m_inOwnDialog || m_closing)
         return;
-    if (window == windowHandle())
+    if (window == windowHandle()) {
+        m_hadFocus = true;
         return;
-    requestClose();
+    }
+    // Only a loss counts: the focus the window manager hands back to the main window while the
+    // preview is coming up (the selection dialog just hid) is not the user going elsewhere.
+    if (m_hadFocus)
+        requestClose();
 }
 
 void TFPreview::closeEvent(QCloseEvent* event)

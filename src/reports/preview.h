@@ -120,6 +120,7 @@ private:
     bool m_closePending = false;
     bool m_inOwnDialog = false;
     bool m_closing = false;
+    bool m_hadFocus = false; // the window has had the focus once; losing it now closes the window
 };
 
 // The program's current preview window; nullptr when none is open.
