@@ -16,6 +16,7 @@
 #include "SettingsStore.h"
 #include "Splash.h"
 #include "SelDat.h"
+#include "SelDatEmp.h"
 #include "Sys.h"
 #include "Cal.h"
 #include "Tem.h"
@@ -84,13 +85,16 @@ void CreateLongLivedWindows()
     FMain->openSelection = [](const QString& dialog, int tag, const QDate& first, const QDate& last) {
         if (dialog == QLatin1String("FSelDat"))
             TFSelDat::Open(tag, first, last);
+        else if (dialog == QLatin1String("FSelDatEmp"))
+            TFSelDatEmp::Open(tag, first, last);
     };
-    // The project reports are here; the timesheet export and purge once their operations are.
+    // The reports are here; the timesheet export and purge once their operations are.
     FMain->selectionAvailable = [](const QString& dialog, int tag) {
-        if (dialog != QLatin1String("FSelDat"))
-            return false;
+        if (dialog == QLatin1String("FSelDatEmp"))
+            return true;
         return tag == 4 || tag == 7 ? TFSelDat::HasPeriodOperation(tag) : true;
     };
+    FTem->openEmployeeReport = [](const QDate& first, const QDate& last) { TFSelDatEmp::Open(80, first, last); };
     FMain->updateCommands();
 }
 }

@@ -132,7 +132,7 @@ void TFSelDat::showEvent(QShowEvent* event)
 void TFSelDat::FormShow()
 {
     setButtonsEnabled(true);
-    const bool report = isReportTag(m_tag);
+    const bool report = showsList();
     for (QWidget* w : { static_cast<QWidget*>(ui->CheckListBox1), static_cast<QWidget*>(ui->Label4),
              static_cast<QWidget*>(ui->BitBtn3), static_cast<QWidget*>(ui->BitBtn4) })
         w->setVisible(report);
@@ -147,9 +147,22 @@ void TFSelDat::FormShow()
     ui->Label3->setText(m_tag == 4 ? Res::ExportProperties : m_tag == 7 ? Res::PurgeProperties : Res::ReportProperties);
     ui->BitBtn1->setFocus();
 
-    // The projects in the table's current order; codes travel only through the hidden list.
     ui->CheckListBox1->clear();
     ui->ListBox1->clear();
+    fillLists();
+    presetTicks();
+
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+bool TFSelDat::showsList() const { return isReportTag(m_tag); }
+
+QString TFSelDat::nothingSelected() const { return Res::SelectOneProject; }
+
+void TFSelDat::fillLists()
+{
+    // The projects in the table's current order; codes travel only through the hidden list.
     qdb::Table* prj = FData->TabPrj;
     prj->disableControls();
     for (prj->first(); !prj->eof(); prj->next()) {
@@ -159,11 +172,11 @@ void TFSelDat::FormShow()
     }
     prj->first();
     prj->enableControls();
-    BitBtn3Click();
-
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
 }
+
+QDate TFSelDat::firstDate() const { return ui->DateTimePicker1->date(); }
+
+QDate TFSelDat::lastDate() const { return ui->DateTimePicker2->date(); }
 
 void TFSelDat::setButtonsEnabled(bool on)
 {
@@ -193,7 +206,7 @@ QString TFSelDat::BuildSelectionClause() const
         codes << ui->ListBox1->item(i)->text();
         ticked << (ui->CheckListBox1->item(i)->checkState() == Qt::Checked);
     }
-    return SelectionClause::Build(QStringLiteral("Tem.PrjCod"), codes, ticked);
+    return SelectionClause::Build(clauseColumn(), codes, ticked);
 }
 
 QString TFSelDat::PeriodCaption(const QDate& first, const QDate& last)
@@ -210,16 +223,13 @@ void TFSelDat::BitBtn1Click()
     }
     QString clause = BuildSelectionClause();
     if (clause.isEmpty()) {
-        qui::DialogService::instance().message(this, Res::CaptionWarning, Res::SelectOneProject, qui::Icon::Warning);
+        qui::DialogService::instance().message(this, Res::CaptionWarning, nothingSelected(), qui::Icon::Warning);
         return;
     }
     clause = SelectionClause::ForStatement(clause);
     setButtonsEnabled(false);
     try {
-        if (m_tag == 8)
-            runDetail(clause);
-        else
-            runSummary(clause);
+        runReport(clause);
     } catch (const qdb::EngineError& e) {
         // Back to the dialog as it was before Ok, so that the user can try again.
         closeWait();
@@ -231,13 +241,53 @@ void TFSelDat::BitBtn1Click()
     }
 }
 
+void TFSelDat::runReport(const QString& clause)
+{
+    if (m_tag != 8) {
+        runSummary(clause);
+        return;
+    }
+    DetailReport detail;
+    detail.firstPassSql = TimesheetDetail::ProjectDetailSql(clause);
+    detail.printIndexFields = QStringLiteral("PRJCOD;TEMDAT;EMPCOD;TEMCOD");
+    detail.exactField = QStringLiteral("PRJCOD");
+    detail.preview = [this](const QString& caption) {
+        TRapDetHeuPrj form;
+        pump();
+        form.SetPeriodCaption(caption);
+        leaveForPreview();
+        form.Preview();
+    };
+    runDetail(clause, detail);
+}
+
+void TFSelDat::emptyPeriod()
+{
+    closeWait();
+    qui::DialogService::instance().message(this, Res::CaptionWarning, Res::EmptyPeriod, qui::Icon::Information);
+    setButtonsEnabled(true);
+}
+
+void TFSelDat::leaveForPreview()
+{
+    closeWait();
+    hide();
+    accept();
+}
+
+void TFSelDat::showWait()
+{
+    m_wait = FData->ShowWait ? FData->ShowWait(0) : nullptr;
+    pump();
+}
+
 void TFSelDat::runSummary(const QString& clause)
 {
     const std::unique_ptr<SummaryReportForm> form = createSummary(m_tag);
     if (!form)
         return;
-    const QDate first = ui->DateTimePicker1->date();
-    const QDate last = ui->DateTimePicker2->date();
+    const QDate first = firstDate();
+    const QDate last = lastDate();
     form->QMaster->setSql(form->MasterSql(clause));
     SummaryReportForm::SetPeriod(form->QMaster, first, last);
     form->QMaster->prepare();
@@ -246,12 +296,10 @@ void TFSelDat::runSummary(const QString& clause)
         form->QMaster->close();
         form->QFac->close();
         form->QNotFac->close();
-        qui::DialogService::instance().message(this, Res::CaptionWarning, Res::EmptyPeriod, qui::Icon::Information);
-        setButtonsEnabled(true);
+        emptyPeriod();
         return;
     }
-    m_wait = FData->ShowWait ? FData->ShowWait(0) : nullptr;
-    pump();
+    showWait();
     for (qdb::Query* q : { form->QFac, form->QNotFac }) {
         SummaryReportForm::SetPeriod(q, first, last);
         q->prepare();
@@ -259,18 +307,13 @@ void TFSelDat::runSummary(const QString& clause)
         pump();
     }
     form->SetPeriodCaption(PeriodCaption(first, last));
-    closeWait();
-    hide();
-    accept();
+    leaveForPreview();
     form->Preview();
 }
 
-void TFSelDat::runDetail(const QString& clause)
+void TFSelDat::runDetail(const QString& clause, const DetailReport& report)
 {
-    const QDate first = ui->DateTimePicker1->date();
-    const QDate last = ui->DateTimePicker2->date();
-    m_wait = FData->ShowWait ? FData->ShowWait(0) : nullptr;
-    pump();
+    showWait();
     qdb::MemTable& work = *FData->TabMemGen;
     TimesheetDetail::DefineWorkTable(work);
 
@@ -278,12 +321,12 @@ void TFSelDat::runDetail(const QString& clause)
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     TimesheetDetail::Request request;
-    request.firstPassSql = TimesheetDetail::ProjectDetailSql(clause);
+    request.firstPassSql = report.firstPassSql;
     request.clause = clause;
-    request.first = first;
-    request.last = last;
-    request.printIndexFields = QStringLiteral("PRJCOD;TEMDAT;EMPCOD;TEMCOD");
-    request.exactField = QStringLiteral("PRJCOD");
+    request.first = firstDate();
+    request.last = lastDate();
+    request.printIndexFields = report.printIndexFields;
+    request.exactField = report.exactField;
     request.progress = [&](int pass, int rows) {
         // Events go through every 40 ms: often enough to stay painted and answering, rarely
         // enough not to slow a build of a year's entries.
@@ -295,27 +338,17 @@ void TFSelDat::runDetail(const QString& clause)
         sinceEvents.restart();
     };
     if (!TimesheetDetail::Build(FData->Db, work, request)) {
-        closeWait();
-        qui::DialogService::instance().message(this, Res::CaptionWarning, Res::EmptyPeriod, qui::Icon::Information);
-        setButtonsEnabled(true);
+        emptyPeriod();
         return;
     }
-    {
-        TRapDetHeuPrj form;
-        pump();
-        form.SetPeriodCaption(PeriodCaption(first, last));
-        closeWait();
-        hide();
-        accept();
-        form.Preview();
-    }
+    report.preview(PeriodCaption(request.first, request.last));
     TimesheetDetail::ReleaseWorkTable(work);
 }
 
 void TFSelDat::runPeriodOperation()
 {
-    const QDate first = ui->DateTimePicker1->date();
-    const QDate last = ui->DateTimePicker2->date();
+    const QDate first = firstDate();
+    const QDate last = lastDate();
     setButtonsEnabled(false);
     hide();
     const PeriodOperation operation = periodOperations().value(m_tag);

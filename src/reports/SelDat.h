@@ -58,16 +58,39 @@ public:
     void BitBtn4Click(); // Unselect all
 
 protected:
+    // What the employee dialog, the twin of this one, does differently.
+    virtual bool showsList() const;
+    virtual void fillLists();
+    virtual void presetTicks() { BitBtn3Click(); }
+    virtual QString clauseColumn() const { return QStringLiteral("Tem.PrjCod"); }
+    virtual QString nothingSelected() const;
+    virtual void runReport(const QString& clause);
+
+    // The detail build into TabMemGen and its preview (tag 8 of both dialogs).
+    struct DetailReport {
+        QStringList firstPassSql;
+        QString printIndexFields;
+        QString exactField;
+        std::function<void(const QString& periodCaption)> preview; // creates the form, previews, frees it
+    };
+    void runDetail(const QString& clause, const DetailReport& report);
+    // Shows the message of an empty period and gives the dialog back.
+    void emptyPeriod();
+    // Hides the dialog and closes it before the preview (the preview keeps it modal).
+    void leaveForPreview();
+    void showWait();
+    void closeWait();
+    void pump();
+    void setButtonsEnabled(bool on);
+    QDate firstDate() const;
+    QDate lastDate() const;
+
     void showEvent(QShowEvent* event) override;
 
 private:
     void FormShow();
-    void setButtonsEnabled(bool on);
     void runSummary(const QString& clause);
-    void runDetail(const QString& clause);
     void runPeriodOperation();
-    void closeWait();
-    void pump();
 
     std::unique_ptr<Ui::TFSelDat> ui;
     int m_tag = 0;

@@ -74,6 +74,14 @@ void open(qdb::Query& q, const QDate& from, const QDate& to)
 
 } // namespace
 
+QStringList EmployeeDetailSql(const QString& clause)
+{
+    QStringList sql = ProjectDetailSql(clause);
+    sql[sql.size() - 2] = QStringLiteral(" Group By Tem.EmpCod, Tem.TemDat, Tem.PrjCod, Tem.TemCod, Tem.ActCod, Act.ActDes, Emp.EmpNom, Prj.prjDes ");
+    sql[sql.size() - 1] = QStringLiteral(" Order By Tem.EmpCod, Tem.TemDat, Tem.PrjCod, Tem.TemCod, Tem.ActCod, Act.ActDes, Emp.EmpNom, Prj.prjDes ");
+    return sql;
+}
+
 bool Build(qdb::Database* db, qdb::MemTable& t, const Request& r)
 {
     int rows[4] = {};

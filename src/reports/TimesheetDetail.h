@@ -25,6 +25,8 @@ void ReleaseWorkTable(qdb::MemTable& table);
 
 // The first pass by project: one row per entry, ordered by project, date, entry number.
 QStringList ProjectDetailSql(const QString& clause);
+// The first pass by employee: the same rows, grouped and ordered by employee, date, project.
+QStringList EmployeeDetailSql(const QString& clause);
 
 struct Request {
     QStringList firstPassSql; // one row per entry: codes, names, date, number and "Total"

@@ -25,6 +25,7 @@
 #include "SelDat.h"
 #include "SelectionClause.h"
 #include "Table.h"
+#include "ReportFixture.h"
 #include "TestEnv.h"
 #include "TimesheetDetail.h"
 #include "preview.h"
@@ -47,89 +48,11 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <map>
 #include <memory>
 
-using Lines = QList<QStringList>;
+using namespace reporttest;
 
-namespace {
-
-// The texts of a page, line by line: items whose tops are at the same height, left to right.
-Lines pageLines(const qrep::PreparedPage& page)
-{
-    std::map<int, std::map<double, QString>> rows;
-    for (const qrep::PageItem& item : page.items)
-        if (item.kind == qrep::PageItem::Kind::Text && !item.text.isEmpty())
-            rows[qRound(item.rect.top() * 10)][item.rect.left()] = item.text;
-    Lines lines;
-    for (const auto& [y, row] : rows) {
-        QStringList texts;
-        for (const auto& [x, text] : row)
-            texts << text;
-        lines << texts;
-    }
-    return lines;
-}
-
-const QStringList ColumnCaptions = { QStringLiteral("Hours"), QStringLiteral("Project #"), QStringLiteral("Project description"),
-    QStringLiteral("Employee #"), QStringLiteral("Name"), QStringLiteral("Activity #"), QStringLiteral("Activity description"),
-    QStringLiteral("Chargeables"), QStringLiteral("Not chargeables"), QStringLiteral("Total"), QStringLiteral("Employee \\ Activity"),
-    QStringLiteral("Timesheet description") };
-
-// The body of a report: every line but the title band, the column headers and the page footers.
-Lines bodyLines(const QList<qrep::PreparedPage>& pages, QString* title = nullptr, QString* period = nullptr)
-{
-    Lines body;
-    for (int p = 0; p < pages.size(); ++p) {
-        Lines lines = pageLines(pages[p]);
-        if (p == 0 && lines.size() >= 2) {
-            if (title)
-                *title = lines[0].join(QLatin1Char('|'));
-            if (period)
-                *period = lines[1].join(QLatin1Char('|'));
-            lines.remove(0, 2);
-        }
-        for (const QStringList& l : lines) {
-            if (std::all_of(l.begin(), l.end(), [](const QString& t) { return ColumnCaptions.contains(t); }))
-                continue;
-            if (l.last().startsWith(QLatin1String("Page: ")))
-                continue;
-            body << l;
-        }
-    }
-    return body;
-}
-
-QString joined(const Lines& lines)
-{
-    QStringList out;
-    for (const QStringList& l : lines)
-        out << l.join(QLatin1Char('|'));
-    return out.join(QLatin1Char('\n'));
-}
-
-QString tool(const char* name) { return QStandardPaths::findExecutable(QLatin1String(name)); }
-
-// With QM_RENDER_DIR set, the first and the last page of a report go there as PNG, to be looked at.
-void renderFirstAndLast(const QString& name, const QList<qrep::PreparedPage>& pages)
-{
-    const QString dir = qEnvironmentVariable("QM_RENDER_DIR");
-    if (dir.isEmpty() || pages.isEmpty())
-        return;
-    const double pixelsPerMm = 4;
-    for (int p : { 0, int(pages.size()) - 1 }) {
-        QImage image(qRound(pages[p].sizeMm.width() * pixelsPerMm), qRound(pages[p].sizeMm.height() * pixelsPerMm), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        qrep::paintPage(painter, pages[p], pixelsPerMm);
-        painter.end();
-        image.save(QStringLiteral("%1/%2-page%3.png").arg(dir, name).arg(p + 1));
-    }
-}
-
-} // namespace
-
-class tst_ProjectReports : public QObject {
+class tst_ProjectReports : public QObject, public ReportFixture {
     Q_OBJECT
 
 private slots:
@@ -158,195 +81,20 @@ private slots:
     void menuCommandsOpenTheDialog();
 
 private:
-    void createDatabase();
-    void fillGeneratedData();
-    void exec(const QString& sql, const QVariantList& binds = {}) { FData->Db->execute(sql, binds); }
-    void addEntry(int code, const QString& emp, const QDate& day, double hours, const QVariant& billable, const QString& prj,
-        int act, const QString& note = QString());
-    // Direct SQL on the database file, through a connection of its own.
-    QList<QStringList> sql(const QString& statement, const QVariantList& binds = {});
-    QString inList(const QStringList& codes) const;
-
-    struct Run {
-        QList<qrep::PreparedPage> pages;
-        bool previewed = false;
-        int dialogResult = -1;
-    };
-    // Opens the dialog with a tag and a period, ticks the given codes (all when null), presses
-    // Ok and collects the pages of the preview once complete; `whileShown` runs then, before
-    // the preview closes.
+    void fillGeneratedData() { ReportFixture::fillGeneratedData(m_first, m_last); }
     Run runDialog(int tag, const QDate& first, const QDate& last, const std::optional<QStringList>& ticked,
-        const std::function<void(TFPreview*)>& whileShown = {}, const std::function<void(TFSelDat*)>& afterOk = {});
+        const std::function<void(TFPreview*)>& whileShown = {}, const std::function<void(TFSelDat*)>& afterOk = {})
+    {
+        return ReportFixture::runDialog([&] { TFSelDat::Open(tag, first, last); }, ticked, whileShown, afterOk);
+    }
 
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<TFData> m_data;
-    std::unique_ptr<qui::ScriptedDialogService> m_dialogs;
-    QString m_dir;
-    QStringList m_errorLines;
-    QList<QPointer<QWidget>> m_waits;
-    QString m_connection;
     const QDate m_first { 2024, 3, 1 };
     const QDate m_last { 2024, 3, 31 };
 };
 
-void tst_ProjectReports::init()
-{
-    createDatabase();
-}
+void tst_ProjectReports::init() { create(); }
 
-void tst_ProjectReports::cleanup()
-{
-    if (!m_connection.isEmpty()) {
-        QSqlDatabase::removeDatabase(m_connection);
-        m_connection.clear();
-    }
-    m_data.reset();
-    m_dialogs.reset();
-    m_env.reset();
-    m_waits.clear();
-    m_errorLines.clear();
-}
-
-void tst_ProjectReports::createDatabase()
-{
-    m_env = std::make_unique<TestEnv>();
-    m_dir = m_env->newDatabaseDir();
-    qdb::EngineConfig::instance().ensureExists(TFData::EngineDefaults());
-    qdb::EngineConfig::instance().setAliasPath(QStringLiteral("QUILLMARK"), m_dir);
-    m_dialogs = std::make_unique<qui::ScriptedDialogService>();
-    m_data = std::make_unique<TFData>();
-    FData->ShowWait = [this](int) -> QWidget* {
-        auto* w = new QWidget;
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setObjectName(QStringLiteral("FWait"));
-        w->show();
-        m_waits << w;
-        return w;
-    };
-    FData->Db->open();
-    for (qdb::Table* t : FData->TablesInOpenOrder())
-        t->open();
-}
-
-void tst_ProjectReports::addEntry(int code, const QString& emp, const QDate& day, double hours, const QVariant& billable,
-    const QString& prj, int act, const QString& note)
-{
-    exec(QStringLiteral("INSERT INTO Tem (TEMCOD, TEMDAT, EMPCOD, TEMNBRHEU, ACTCOD, TEMFAC, TEMNOT, PRJCOD) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        { code, day.toString(Qt::ISODate), emp, hours, act, billable, note.isNull() ? QVariant() : QVariant(note), prj });
-}
-
-// Projects whose codes differ only in letter case, codes with quotes, employees likewise;
-// billable, non-billable, flagless and 0-hour entries over March 2024 and the days around it,
-// enough rows for several pages in every report.
-void tst_ProjectReports::fillGeneratedData()
-{
-    qdb::WriteTransaction transaction(*FData->Db);
-    const QStringList projects = { QStringLiteral("PA"), QStringLiteral("pa"), QStringLiteral("PB"), QStringLiteral("O'BRIEN"),
-        QStringLiteral("X' OR '1'='1"), QStringLiteral("P6"), QStringLiteral("P7") };
-    for (int i = 0; i < projects.size(); ++i)
-        exec(QStringLiteral("INSERT INTO Prj VALUES (?, ?)"), { projects[i], QStringLiteral("Project %1 %2").arg(QChar(u'A' + i)).arg(projects[i]) });
-    const QStringList employees = { QStringLiteral("E1"), QStringLiteral("e1"), QStringLiteral("b2"), QStringLiteral("C3"),
-        QStringLiteral("D4") };
-    for (int i = 0; i < employees.size(); ++i)
-        exec(QStringLiteral("INSERT INTO Emp VALUES (?, ?)"), { employees[i], QStringLiteral("Frédérique Employé %1").arg(i) });
-    for (int a = 1; a <= 8; ++a)
-        exec(QStringLiteral("INSERT INTO Act VALUES (?, ?)"), { a, QStringLiteral("Activity %1").arg(a) });
-
-    QRandomGenerator rng(20240301);
-    const QStringList notes = { QString(), QString(), QStringLiteral("   \t "), QStringLiteral("Design review"),
-        QStringLiteral("First line\nSecond line\nThird line"), QStringLiteral(" Padded note ") };
-    int code = 1;
-    for (QDate d = m_first.addDays(-2); d <= m_last.addDays(2); d = d.addDays(1)) {
-        for (int n = 0; n < 9; ++n) {
-            const QString prj = projects[rng.bounded(int(projects.size() - 1))]; // P7 never has entries
-            const QString emp = employees[rng.bounded(int(employees.size()))];
-            const int act = 1 + rng.bounded(8);
-            const int kind = rng.bounded(10);
-            const double hours = kind == 0 ? 0.0 : 0.25 * (1 + rng.bounded(32));
-            const QVariant billable = kind == 1 ? QVariant() : QVariant(rng.bounded(2) == 1);
-            addEntry(code++, emp, d, hours, billable, prj, act, notes[rng.bounded(int(notes.size()))]);
-        }
-    }
-    transaction.commit();
-}
-
-QList<QStringList> tst_ProjectReports::sql(const QString& statement, const QVariantList& binds)
-{
-    if (m_connection.isEmpty()) {
-        m_connection = QStringLiteral("independent");
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(m_dir + QStringLiteral("/tables.sqlite"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open())
-            qFatal("cannot open the database file: %s", qPrintable(db.lastError().text()));
-    }
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(statement);
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        qFatal("independent SQL failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(statement));
-    QList<QStringList> rows;
-    while (q.next()) {
-        QStringList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row << q.value(i).toString();
-        rows << row;
-    }
-    return rows;
-}
-
-QString tst_ProjectReports::inList(const QStringList& codes) const
-{
-    QStringList quoted;
-    for (QString c : codes)
-        quoted << QLatin1Char('\'') + c.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-    return quoted.join(QLatin1Char(','));
-}
-
-tst_ProjectReports::Run tst_ProjectReports::runDialog(int tag, const QDate& first, const QDate& last,
-    const std::optional<QStringList>& ticked, const std::function<void(TFPreview*)>& whileShown,
-    const std::function<void(TFSelDat*)>& afterOk)
-{
-    Run run;
-    m_dialogs->onDialog = [&](QDialog* dialog) -> int {
-        if (dialog->objectName() == QLatin1String("FDBErreur")) {
-            const auto* l1 = dialog->findChild<QLabel*>(QStringLiteral("Label1"));
-            const auto* l2 = dialog->findChild<QLabel*>(QStringLiteral("Label2"));
-            m_errorLines << (l1 ? l1->text() : QString()) + QStringLiteral(" | ") + (l2 ? l2->text() : QString());
-            return QDialog::Accepted;
-        }
-        auto* sel = qobject_cast<TFSelDat*>(dialog);
-        if (!sel)
-            return QDialog::Accepted;
-        Ui::TFSelDat* f = sel->form();
-        if (ticked) {
-            for (int i = 0; i < f->CheckListBox1->count(); ++i)
-                f->CheckListBox1->item(i)->setCheckState(ticked->contains(f->ListBox1->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
-        }
-        QTimer poll;
-        poll.setInterval(5);
-        connect(&poll, &QTimer::timeout, [&] {
-            if (!FPreview || !FPreview->job() || FPreview->job()->state() != qrep::ReportJob::State::Complete || FPreview->job()->isBusy())
-                return;
-            poll.stop();
-            run.previewed = true;
-            run.pages = FPreview->job()->pages();
-            if (whileShown)
-                whileShown(FPreview);
-            FPreview->close();
-        });
-        poll.start();
-        sel->BitBtn1Click();
-        poll.stop();
-        if (afterOk)
-            afterOk(sel);
-        return sel->result();
-    };
-    TFSelDat::Open(tag, first, last);
-    m_dialogs->onDialog = nullptr;
-    return run;
-}
+void tst_ProjectReports::cleanup() { destroy(); }
 
 // ---- the selection clause ---------------------------------------------------------------------
 
