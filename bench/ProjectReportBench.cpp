@@ -1,4 +1,4 @@
-// qm_bench_reports: the project reports as a user runs them (the selection dialog's Ok, through
+// qm_bench_reports: the project and employee reports as a user runs them (the selection dialog's Ok, through
 // the report data, to the preview's pages) on the generated database of qm_bench, each beside
 // bare SQLite running the same statements and reading every row.
 #include "BareSqlite.h"
@@ -10,6 +10,7 @@
 #include "EngineConfig.h"
 #include "ReportJob.h"
 #include "SelDat.h"
+#include "SelDatEmp.h"
 #include "SqliteBackend.h"
 #include "Table.h"
 #include "preview.h"
@@ -65,6 +66,23 @@ const char* const SqlDetailFac = "Select Tem.TemCod, Sum(Tem.TemNbrHeu) Total Fr
 const char* const SqlDetailNotes = "Select Tem.TemCod, Tem.TemNot From Tem Where Tem.TemDat >= ? And Tem.TemDat <= ?"
                                    " And Tem.TemNbrHeu <> 0 Order By Tem.TemCod";
 
+// The statements of "Summary of hours by employee/project/activity".
+const char* const SqlEmpGrouped
+    = "Select Tem.EmpCod, Tem.PrjCod, Tem.ActCod, Emp.EmpNom, Prj.PrjDes, Act.ActDes, Sum(Tem.TemNbrHeu) Total From Tem, Emp, Prj, Act"
+      " Where Tem.EmpCod = Emp.EmpCod And Tem.PrjCod = Prj.PrjCod And Tem.ActCod = Act.ActCod And Tem.TemDat >= ? And Tem.TemDat <= ?"
+      " And Tem.TemNbrHeu <> 0 Group By Tem.EmpCod, Tem.PrjCod, Tem.ActCod, Emp.EmpNom, Prj.PrjDes, Act.ActDes"
+      " Order By Tem.EmpCod, Tem.PrjCod, Tem.ActCod, Emp.EmpNom, Prj.PrjDes, Act.ActDes";
+const char* const SqlEmpBillable = "Select Tem.EmpCod, Tem.PrjCod, Tem.ActCod, Sum(Tem.TemNbrHeu) Total From Tem Where Tem.TemDat >= ?"
+                                   " And Tem.TemDat <= ? And Tem.TemNbrHeu <> 0 And Tem.TemFac = 1"
+                                   " Group By Tem.EmpCod, Tem.PrjCod, Tem.ActCod Order By Tem.EmpCod, Tem.PrjCod, Tem.ActCod";
+// The first pass of the detail by employee (the other two are those of the detail by project).
+const char* const SqlEmpDetailRows
+    = "Select Tem.PrjCod, Tem.TemDat, Tem.TemCod, Tem.ActCod, Act.ActDes, Tem.EmpCod, Emp.EmpNom, Prj.prjDes, Sum(Tem.TemNbrHeu) Total"
+      " From Tem, Emp, Prj, Act Where Tem.EmpCod = Emp.EmpCod And Tem.PrjCod = Prj.PrjCod And Tem.ActCod = Act.ActCod"
+      " And Tem.TemDat >= ? And Tem.TemDat <= ? And Tem.TemNbrHeu <> 0"
+      " Group By Tem.EmpCod, Tem.TemDat, Tem.PrjCod, Tem.TemCod, Tem.ActCod, Act.ActDes, Emp.EmpNom, Prj.prjDes"
+      " Order By Tem.EmpCod, Tem.TemDat, Tem.PrjCod, Tem.TemCod, Tem.ActCod, Act.ActDes, Emp.EmpNom, Prj.prjDes";
+
 struct Timing {
     double firstPageMs = 0;
     double allPagesMs = 0;
@@ -74,7 +92,7 @@ struct Timing {
 
 // Opens the dialog with the tag and the period, presses Ok, and times it to the first page shown
 // and to the last page produced; the preview then closes.
-Timing runReport(int tag, const QDate& first, const QDate& last, bool waitForAll)
+Timing runReport(int tag, const QDate& first, const QDate& last, bool waitForAll, bool employees = false)
 {
     Timing t;
     QElapsedTimer clock;
@@ -111,7 +129,10 @@ Timing runReport(int tag, const QDate& first, const QDate& last, bool waitForAll
         poll.stop();
         return sel->result();
     };
-    TFSelDat::Open(tag, first, last);
+    if (employees)
+        TFSelDatEmp::Open(tag, first, last);
+    else
+        TFSelDat::Open(tag, first, last);
     dialogs->onDialog = nullptr;
     return t;
 }
@@ -211,7 +232,33 @@ int main(int argc, char** argv)
                  .arg(detail.pages)
                  .arg(detail.maxEventGapMs, 0, 'f', 1));
 
-        // The same over a year: time, memory, and how long the window went without its events.
+        // Summary of hours by employee/project/activity over a year: Ok to the first page.
+        ours.clear();
+        bare.clear();
+        for (int i = 0; i < reps; ++i) {
+            ours.push_back(runReport(3, yearStart, lastDay, false, true).firstPageMs);
+            bare.push_back(timeMs([&] {
+                b.select(SqlEmpGrouped, year);
+                b.select(SqlEmpBillable, year);
+            }));
+        }
+        figure("rep_emp_summary_year", median(ours), median(bare));
+
+        // Detail of worked hours by employee over a month: Ok to every page produced.
+        ours.clear();
+        bare.clear();
+        for (int i = 0; i < reps; ++i) {
+            ours.push_back(runReport(8, monthStart, lastDay, true, true).allPagesMs);
+            bare.push_back(timeMs([&] {
+                b.select(SqlEmpDetailRows, month);
+                b.select(SqlDetailFac, month);
+                b.select(SqlDetailNotes, month);
+            }));
+        }
+        figure("rep_emp_detail_month", median(ours), median(bare));
+
+        // The detail by project over a year: time, memory, and how long the window went without
+        // its events.
         const Timing yearDetail = runReport(8, yearStart, lastDay, true);
         const double bareYear = timeMs([&] {
             b.select(SqlDetailRows, year);
