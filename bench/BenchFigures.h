@@ -4,6 +4,7 @@
 // and notes behind "# ".
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QTextStream>
 
@@ -42,6 +43,18 @@ inline void figure(const char* name, double ours, double base, const char* basel
           << "_ms=" << QString::number(base, 'f', 3) << " ratio=" << QString::number(base > 0 ? ours / base : 0, 'f', 2)
           << "\n"
           << Qt::flush;
+}
+
+// A line of /proc/self/status in kB ("VmRSS:", "VmHWM:"); 0 where there is none.
+inline qint64 rssKb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+    return 0;
 }
 
 inline void note(const QString& text) { out() << "# " << text << "\n" << Qt::flush; }

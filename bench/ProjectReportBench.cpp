@@ -31,18 +31,8 @@ namespace {
 using bench::figure;
 using bench::median;
 using bench::note;
+using bench::rssKb;
 using bench::timeMs;
-
-qint64 rssKb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
 
 // The statements of "Summary of hours by project/activity/employee", as SQLite reads them.
 const char* const SqlSummaryMaster

@@ -32,19 +32,9 @@ namespace {
 QTextStream& out = bench::out();
 using bench::median;
 using bench::note;
+using bench::rssKb;
 
 void figure(const char* name, double ours, double painter) { bench::figure(name, ours, painter, "qpainter"); }
-
-qint64 rssKb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
 
 const char* const TemplateJson = R"json({
   "title": "Summary of hours by employee/project",

@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -111,6 +113,86 @@ inline void renderFirstAndLast(const QString& name, const QList<qrep::PreparedPa
         painter.end();
         image.save(QStringLiteral("%1/%2-page%3.png").arg(dir, name).arg(p + 1));
     }
+}
+
+
+// The lines a summary must print, from independent rows [group code, group name, (inner code,
+// inner name,) code, name, billable, not billable, total] in print order, the sums of each
+// group (code first) and the grand sums. Flat reports (grouped false) print a row per line.
+inline Lines expectedSummary(const QList<QStringList>& rows, const QList<QStringList>& byGroup, const QStringList& all, bool grouped,
+    bool innerHeaders, const QString& footerCaption, const QString& totalCaption)
+{
+    Lines expected;
+    QString group, inner;
+    int index = -1;
+    for (const QStringList& r : rows) {
+        const QStringList figures = r.mid(r.size() - 3);
+        if (!grouped) {
+            expected << QStringList { r[0], r[1] } + figures;
+            continue;
+        }
+        if (r[0] != group) {
+            if (index >= 0)
+                expected << QStringList { footerCaption } + byGroup[index].mid(1);
+            ++index;
+            group = r[0];
+            inner.clear();
+            expected << QStringList { r[0], r[1] };
+        }
+        if (innerHeaders && r[2] != inner) {
+            // The inner header also comes again at the start of every group.
+            inner = r[2];
+            expected << QStringList { r[2], r[3] };
+        }
+        expected << QStringList { r[r.size() - 5], r[r.size() - 4] } + figures;
+    }
+    if (grouped && index >= 0)
+        expected << QStringList { footerCaption } + byGroup[index].mid(1);
+    expected << QStringList { totalCaption } + all;
+    return expected;
+}
+
+// The lines a detail report must print, from independent rows [group code, group name, ISO date,
+// code, name, activity, billable, not billable, note] in print order; totals(group, day) gives
+// the three sums of a group and day (an empty day: of the whole group; both empty: of all).
+inline Lines expectedDetail(const QList<QStringList>& rows, const std::function<QStringList(const QString&, const QString&)>& totals,
+    const QString& groupWord, const QString& footerCaption)
+{
+    Lines expected;
+    QString group, day;
+    auto closeDay = [&] {
+        const QStringList t = totals(group, day);
+        expected << t.mid(0, 2) << QStringList { QStringLiteral("Total day :"), t[2] };
+    };
+    auto closeGroup = [&] {
+        const QStringList t = totals(group, QString());
+        expected << t.mid(0, 2) << QStringList { footerCaption, t[2] };
+    };
+    for (const QStringList& r : rows) {
+        if ((r[0] != group || r[2] != day) && !day.isEmpty())
+            closeDay();
+        if (r[0] != group) {
+            if (!group.isEmpty())
+                closeGroup();
+            group = r[0];
+            day.clear();
+            expected << QStringList { QStringLiteral("%1: (%2) %3").arg(groupWord, r[0], r[1]) };
+        }
+        if (r[2] != day) {
+            day = r[2];
+            expected << QStringList { QStringLiteral("Date: ") + QLocale().toString(QDate::fromString(day, Qt::ISODate), QLocale::ShortFormat) };
+        }
+        expected << QStringList { QStringLiteral("(%1) %2 \\ %3").arg(r[3], r[4], r[5]), r[6], r[7] };
+        if (!r[8].trimmed().isEmpty())
+            expected << QStringList { r[8] };
+    }
+    if (!group.isEmpty()) {
+        closeDay();
+        closeGroup();
+    }
+    const QStringList all = totals(QString(), QString());
+    expected << all.mid(0, 2) << QStringList { QStringLiteral("Total :"), all[2] };
+    return expected;
 }
 
 } // namespace reporttest

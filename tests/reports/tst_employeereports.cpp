@@ -150,34 +150,8 @@ void tst_EmployeeReports::summaryFigures()
         period());
     const QStringList all = sql(QStringLiteral("SELECT ") + m_sums + m_from + where(ticked), period()).value(0);
 
-    Lines expected;
-    QString employee, project;
-    int index = -1;
-    for (const QStringList& r : rows) {
-        const QStringList figures = r.mid(r.size() - 3);
-        if (tag == 1) {
-            expected << QStringList { r[0], r[1] } + figures;
-            continue;
-        }
-        if (r[0] != employee) {
-            if (index >= 0)
-                expected << QStringList { QStringLiteral("Total employee :") } + byEmployee[index].mid(1);
-            ++index;
-            QCOMPARE(byEmployee[index][0], r[0]);
-            employee = r[0];
-            project.clear();
-            expected << QStringList { r[0], r[1] };
-        }
-        if (tag == 3 && r[2] != project) {
-            // The project header comes again at the start of every employee.
-            project = r[2];
-            expected << QStringList { r[2], r[3] };
-        }
-        expected << QStringList { r[r.size() - 5], r[r.size() - 4] } + figures;
-    }
-    if (tag != 1)
-        expected << QStringList { QStringLiteral("Total employee :") } + byEmployee[index].mid(1);
-    expected << QStringList { QStringLiteral("Total :") } + all;
+    const Lines expected
+        = expectedSummary(rows, byEmployee, all, tag != 1, tag == 3, QStringLiteral("Total employee :"), QStringLiteral("Total :"));
 
     if (ticked.isEmpty())
         renderFirstAndLast(QStringLiteral("emp-tag%1").arg(tag), run.pages);
@@ -221,44 +195,19 @@ void tst_EmployeeReports::detailFigures()
             + fac + QStringLiteral("), printf('%.2f', t.TemNbrHeu - (") + fac + QStringLiteral(")), COALESCE(t.TemNot, '')") + m_from
             + where(ticked) + QStringLiteral(" ORDER BY t.EmpCod, t.TemDat, t.PrjCod COLLATE NOCASE, t.TemCod"),
         period());
-    auto totals = [&](const QString& group, const QVariantList& binds) {
+    auto totals = [&](const QString& employee, const QString& day) {
+        const QString group = employee.isEmpty() ? QString() : day.isEmpty() ? QStringLiteral(" AND t.EmpCod = ?") : QStringLiteral(" AND t.EmpCod = ? AND t.TemDat = ?");
+        QVariantList binds = period();
+        if (!employee.isEmpty())
+            binds << employee;
+        if (!day.isEmpty())
+            binds << day;
         return sql(QStringLiteral("SELECT printf('%.2f', TOTAL(") + fac + QStringLiteral(")), printf('%.2f', TOTAL(t.TemNbrHeu - (") + fac
                 + QStringLiteral("))), printf('%.2f', TOTAL(t.TemNbrHeu))") + m_from + where(ticked) + group,
-            period() + binds)
+            binds)
             .value(0);
     };
-    Lines expected;
-    QString employee, day;
-    auto closeDay = [&] {
-        const QStringList t = totals(QStringLiteral(" AND t.EmpCod = ? AND t.TemDat = ?"), { employee, day });
-        expected << t.mid(0, 2) << QStringList { QStringLiteral("Total day :"), t[2] };
-    };
-    auto closeEmployee = [&] {
-        const QStringList t = totals(QStringLiteral(" AND t.EmpCod = ?"), { employee });
-        expected << t.mid(0, 2) << QStringList { QStringLiteral("Total employee :"), t[2] };
-    };
-    for (const QStringList& r : rows) {
-        if ((r[0] != employee || r[2] != day) && !day.isEmpty())
-            closeDay();
-        if (r[0] != employee) {
-            if (!employee.isEmpty())
-                closeEmployee();
-            employee = r[0];
-            day.clear();
-            expected << QStringList { QStringLiteral("Employee: (%1) %2").arg(r[0], r[1]) };
-        }
-        if (r[2] != day) {
-            day = r[2];
-            expected << QStringList { QStringLiteral("Date: ") + QLocale().toString(QDate::fromString(day, Qt::ISODate), QLocale::ShortFormat) };
-        }
-        expected << QStringList { QStringLiteral("(%1) %2 \\ %3").arg(r[3], r[4], r[5]), r[6], r[7] };
-        if (!r[8].trimmed().isEmpty())
-            expected << QStringList { r[8] };
-    }
-    closeDay();
-    closeEmployee();
-    const QStringList all = totals(QString(), {});
-    expected << all.mid(0, 2) << QStringList { QStringLiteral("Total :"), all[2] };
+    const Lines expected = expectedDetail(rows, totals, QStringLiteral("Employee"), QStringLiteral("Total employee :"));
 
     if (ticked.isEmpty())
         renderFirstAndLast(QStringLiteral("emp-tag8"), run.pages);

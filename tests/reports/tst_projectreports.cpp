@@ -272,34 +272,8 @@ void tst_ProjectReports::summaryFigures()
         period);
     const QStringList all = sql(QStringLiteral("SELECT ") + sums + joins + where, period).value(0);
 
-    Lines expected;
-    QString project, activity;
-    int projectIndex = -1;
-    for (const QStringList& r : rows) {
-        const QStringList figures = r.mid(r.size() - 3);
-        if (tag == 1) {
-            expected << QStringList { r[0], r[1] } + figures;
-            continue;
-        }
-        if (r[0] != project) {
-            if (projectIndex >= 0)
-                expected << QStringList { QStringLiteral("Total project :") } + byProject[projectIndex].mid(1);
-            ++projectIndex;
-            QCOMPARE(byProject[projectIndex][0], r[0]);
-            project = r[0];
-            activity.clear();
-            expected << QStringList { r[0], r[1] };
-        }
-        if (tag == 6 && r[2] != activity) {
-            // The activity header also comes again at the start of every project.
-            activity = r[2];
-            expected << QStringList { r[2], r[3] };
-        }
-        expected << QStringList { r[r.size() - 5], r[r.size() - 4] } + figures;
-    }
-    if (tag != 1)
-        expected << QStringList { QStringLiteral("Total project :") } + byProject[projectIndex].mid(1);
-    expected << QStringList { tag == 1 ? QStringLiteral("Total : ") : QStringLiteral("Total :") } + all;
+    const Lines expected = expectedSummary(rows, byProject, all, tag != 1, tag == 6, QStringLiteral("Total project :"),
+        tag == 1 ? QStringLiteral("Total : ") : QStringLiteral("Total :"));
 
     if (ticked.isEmpty())
         renderFirstAndLast(QStringLiteral("tag%1").arg(tag), run.pages);
@@ -348,46 +322,19 @@ void tst_ProjectReports::detailFigures()
             + fac + QStringLiteral("), printf('%.2f', t.TemNbrHeu - (") + fac + QStringLiteral(")), COALESCE(t.TemNot, '')") + from + where
             + QStringLiteral(" ORDER BY t.PrjCod, t.TemDat, t.EmpCod COLLATE NOCASE, t.TemCod"),
         period);
-    auto totals = [&](const QString& group, const QVariantList& binds) {
+    auto totals = [&](const QString& project, const QString& day) {
+        const QString group = project.isEmpty() ? QString() : day.isEmpty() ? QStringLiteral(" AND t.PrjCod = ?") : QStringLiteral(" AND t.PrjCod = ? AND t.TemDat = ?");
+        QVariantList binds = period;
+        if (!project.isEmpty())
+            binds << project;
+        if (!day.isEmpty())
+            binds << day;
         return sql(QStringLiteral("SELECT printf('%.2f', TOTAL(") + fac + QStringLiteral(")), printf('%.2f', TOTAL(t.TemNbrHeu - (") + fac
                 + QStringLiteral("))), printf('%.2f', TOTAL(t.TemNbrHeu))") + from + where + group,
-            period + binds)
+            binds)
             .value(0);
     };
-    Lines expected;
-    QString project, day;
-    auto closeDay = [&] {
-        const QStringList t = totals(QStringLiteral(" AND t.PrjCod = ? AND t.TemDat = ?"), { project, day });
-        expected << t.mid(0, 2) << QStringList { QStringLiteral("Total day :"), t[2] };
-    };
-    auto closeProject = [&] {
-        const QStringList t = totals(QStringLiteral(" AND t.PrjCod = ?"), { project });
-        expected << t.mid(0, 2) << QStringList { QStringLiteral("Total project :"), t[2] };
-    };
-    for (const QStringList& r : rows) {
-        if (r[0] != project || r[2] != day) {
-            if (!day.isEmpty())
-                closeDay();
-        }
-        if (r[0] != project) {
-            if (!project.isEmpty())
-                closeProject();
-            project = r[0];
-            day.clear();
-            expected << QStringList { QStringLiteral("Project: (%1) %2").arg(r[0], r[1]) };
-        }
-        if (r[2] != day) {
-            day = r[2];
-            expected << QStringList { QStringLiteral("Date: ") + QLocale().toString(QDate::fromString(day, Qt::ISODate), QLocale::ShortFormat) };
-        }
-        expected << QStringList { QStringLiteral("(%1) %2 \\ %3").arg(r[3], r[4], r[5]), r[6], r[7] };
-        if (!r[8].trimmed().isEmpty())
-            expected << QStringList { r[8] };
-    }
-    closeDay();
-    closeProject();
-    const QStringList all = totals(QString(), {});
-    expected << all.mid(0, 2) << QStringList { QStringLiteral("Total :"), all[2] };
+    const Lines expected = expectedDetail(rows, totals, QStringLiteral("Project"), QStringLiteral("Total project :"));
 
     if (ticked.isEmpty())
         renderFirstAndLast(QStringLiteral("tag8"), run.pages);
