@@ -144,8 +144,9 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption dirOpt(QStringLiteral("dir"), QStringLiteral("Database directory (generated when it holds none)."),
         QStringLiteral("path"), defaultDirectory());
+    const QCommandLineOption yearOpt(QStringLiteral("year-only"), QStringLiteral("Only the detail by project over a year."));
     const QCommandLineOption repsOpt(QStringLiteral("reps"), QStringLiteral("Repetitions (median)."), QStringLiteral("n"), QStringLiteral("3"));
-    parser.addOptions({ dirOpt, repsOpt });
+    parser.addOptions({ dirOpt, repsOpt, yearOpt });
     parser.process(app);
     const QString dir = QDir::cleanPath(parser.value(dirOpt));
     const int reps = std::max(1, parser.value(repsOpt).toInt());
@@ -193,7 +194,7 @@ int main(int argc, char** argv)
         // Summary of hours by project/activity/employee over a year: Ok to the first page.
         std::vector<double> ours, bare;
         Timing summary;
-        for (int i = 0; i < reps; ++i) {
+        for (int i = 0; i < (parser.isSet(yearOpt) ? 0 : reps); ++i) {
             summary = runReport(6, yearStart, lastDay, false);
             ours.push_back(summary.firstPageMs);
             bare.push_back(timeMs([&] {
@@ -202,13 +203,14 @@ int main(int argc, char** argv)
                 b.select(SqlSummaryNotFac, year);
             }));
         }
-        figure("rep_prj_summary_year", median(ours), median(bare));
+        if (!ours.empty())
+            figure("rep_prj_summary_year", median(ours), median(bare));
 
         // Detail of worked hours by project over a month: Ok to every page produced.
         ours.clear();
         bare.clear();
         Timing detail;
-        for (int i = 0; i < reps; ++i) {
+        for (int i = 0; i < (parser.isSet(yearOpt) ? 0 : reps); ++i) {
             detail = runReport(8, monthStart, lastDay, true);
             ours.push_back(detail.allPagesMs);
             bare.push_back(timeMs([&] {
@@ -217,27 +219,30 @@ int main(int argc, char** argv)
                 b.select(SqlDetailNotes, month);
             }));
         }
-        figure("rep_prj_detail_month", median(ours), median(bare));
-        note(QStringLiteral("rep_prj_detail_month: %1 pages, longest wait for events %2 ms")
+        if (!ours.empty())
+            figure("rep_prj_detail_month", median(ours), median(bare));
+        if (!ours.empty())
+            note(QStringLiteral("rep_prj_detail_month: %1 pages, longest wait for events %2 ms")
                  .arg(detail.pages)
                  .arg(detail.maxEventGapMs, 0, 'f', 1));
 
         // Summary of hours by employee/project/activity over a year: Ok to the first page.
         ours.clear();
         bare.clear();
-        for (int i = 0; i < reps; ++i) {
+        for (int i = 0; i < (parser.isSet(yearOpt) ? 0 : reps); ++i) {
             ours.push_back(runReport(3, yearStart, lastDay, false, true).firstPageMs);
             bare.push_back(timeMs([&] {
                 b.select(SqlEmpGrouped, year);
                 b.select(SqlEmpBillable, year);
             }));
         }
-        figure("rep_emp_summary_year", median(ours), median(bare));
+        if (!ours.empty())
+            figure("rep_emp_summary_year", median(ours), median(bare));
 
         // Detail of worked hours by employee over a month: Ok to every page produced.
         ours.clear();
         bare.clear();
-        for (int i = 0; i < reps; ++i) {
+        for (int i = 0; i < (parser.isSet(yearOpt) ? 0 : reps); ++i) {
             ours.push_back(runReport(8, monthStart, lastDay, true, true).allPagesMs);
             bare.push_back(timeMs([&] {
                 b.select(SqlEmpDetailRows, month);
@@ -245,7 +250,8 @@ int main(int argc, char** argv)
                 b.select(SqlDetailNotes, month);
             }));
         }
-        figure("rep_emp_detail_month", median(ours), median(bare));
+        if (!ours.empty())
+            figure("rep_emp_detail_month", median(ours), median(bare));
 
         // The detail by project over a year: time, memory, and how long the window went without
         // its events.

@@ -333,7 +333,7 @@ void TFSelDat::runDetail(const QString& clause, const DetailReport& report)
         if (sinceEvents.elapsed() < 40)
             return;
         if (waitText)
-            waitText->setText(Res::BuildingReport[pass - 1].arg(rows));
+            waitText->setText(pass == 4 ? Res::BuildingReport[3] : Res::BuildingReport[pass - 1].arg(rows));
         pump();
         sinceEvents.restart();
     };

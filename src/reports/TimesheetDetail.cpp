@@ -84,12 +84,21 @@ QStringList EmployeeDetailSql(const QString& clause)
 
 bool Build(qdb::Database* db, qdb::MemTable& t, const Request& r)
 {
-    int rows[4] = {};
+    int rows[5] = {}; // per pass; [0] the steps of the sorts
     auto tick = [&r, &rows](int pass) {
         ++rows[pass];
         if (r.progress)
             r.progress(pass, rows[pass]);
     };
+    // Putting a year of rows in order takes a while: the wait window goes on being painted.
+    t.setBusyHandler([&r, &rows] {
+        if (r.progress)
+            r.progress(4, ++rows[0]);
+    });
+    struct BusyHandlerReset {
+        qdb::MemTable& t;
+        ~BusyHandlerReset() { t.setBusyHandler({}); }
+    } busyReset { t };
     qdb::Query q;
     q.setObjectName(QStringLiteral("QDetail"));
     q.setDatabase(db);

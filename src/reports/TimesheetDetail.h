@@ -38,7 +38,8 @@ struct Request {
     QString printIndexFields;
     QString exactField;
     // Called after every row read: the caller repaints its wait window, now and then lets
-    // events through and shows how far the build has come (pass 1..3, rows of that pass).
+    // events through and shows how far the build has come (pass 1..3, rows of that pass; 4
+    // while the rows are put in order).
     std::function<void(int pass, int rows)> progress;
 };
 

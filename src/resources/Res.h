@@ -36,8 +36,9 @@ inline const QString PeriodFrom = QStringLiteral("From ");
 inline const QString PeriodTo = QStringLiteral(" to ");
 inline const QString UnableBuildReport = QStringLiteral("Unable to build the report.");
 // The wait window while the detail is built, one line per pass.
-inline const QString BuildingReport[3] = { QStringLiteral("Please wait a moment ... %1 timesheets read"),
-    QStringLiteral("Please wait a moment ... %1 billable timesheets"), QStringLiteral("Please wait a moment ... %1 notes read") };
+inline const QString BuildingReport[4] = { QStringLiteral("Please wait a moment ... %1 timesheets read"),
+    QStringLiteral("Please wait a moment ... %1 billable timesheets"), QStringLiteral("Please wait a moment ... %1 notes read"),
+    QStringLiteral("Please wait a moment ... putting the timesheets in order") };
 
 inline const QString RegistryKey = QStringLiteral("Software\\Veltrix Inc.\\Quillmark3.0");
 inline const QString RegistryColour = QStringLiteral("Couleur");

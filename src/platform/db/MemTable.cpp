@@ -283,8 +283,14 @@ void MemTable::sortRows()
 {
     m_order.resize(m_rows.size());
     std::iota(m_order.begin(), m_order.end(), 0);
-    if (!m_keys.isEmpty())
-        std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return rowLess(a, b); });
+    if (!m_keys.isEmpty()) {
+        quint32 compared = 0;
+        std::sort(m_order.begin(), m_order.end(), [this, &compared](int a, int b) {
+            if (m_busy && (++compared & 0xFFFF) == 0)
+                m_busy();
+            return rowLess(a, b);
+        });
+    }
     m_orderDirty = false;
 }
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace qdb {
@@ -46,6 +47,10 @@ public:
     void clearIndexDefs();
     const QList<IndexDef>& indexDefs() const { return m_indexDefs; }
     void setIndexName(const QString& name);
+    // Called now and then while the rows are put in the order of an index (a sort of many rows
+    // takes a while), so that the caller can repaint and let events through. It must not use
+    // this table.
+    void setBusyHandler(std::function<void()> handler) { m_busy = std::move(handler); }
     QString indexName() const { return m_indexName; }
     QStringList indexFields() const;
 
@@ -97,6 +102,7 @@ private:
     QString m_indexName;
     QList<SortKey> m_keys; // of the current index while open
     bool m_orderDirty = false;
+    std::function<void()> m_busy;
 
     std::vector<Record> m_rows; // insertion order: a row's position breaks ties between equal keys
     std::vector<int> m_order; // row positions in the order of the current index
