@@ -161,7 +161,9 @@ Timing runPreview(qrep::Report& report)
             }
             if (view->job()->state() == qrep::ReportJob::State::Complete) {
                 t.allPages = double(timer.nsecsElapsed()) / 1e6;
-                view->setJob(nullptr);
+                qrep::ReportJob* shown = view->job();
+                view->setJob(nullptr); // the window closes and ends the preview
+                shown->endPreview();
                 view->deleteLater();
             }
         });

@@ -190,8 +190,7 @@ TFPreview::~TFPreview()
 {
     if (FPreview == this)
         FPreview = nullptr;
-    if (ui->QRPreview1->job())
-        ui->QRPreview1->setJob(nullptr);
+    releaseJob(); // a window destroyed without closing ends its preview too
     delete ui;
 }
 
@@ -208,8 +207,9 @@ TFPreview* TFPreview::showPreview(qrep::Report* sourceReport, qrep::ReportJob& j
 
 void TFPreview::attachJob(qrep::ReportJob* job)
 {
-    if (m_job)
-        disconnect(m_job, nullptr, this, nullptr);
+    if (job == m_job)
+        return;
+    releaseJob();
     m_job = job;
     ui->QRPreview1->setJob(job);
     if (job) {
@@ -217,6 +217,19 @@ void TFPreview::attachJob(qrep::ReportJob* job)
         connect(job, &qrep::ReportJob::busyChanged, this, &TFPreview::updateCommands);
     }
     updateCommands();
+}
+
+// The window no longer shows its job: the page view lets go of it, and its preview ends
+// (deferred by the job while a print or an export of it runs).
+void TFPreview::releaseJob()
+{
+    ui->QRPreview1->setJob(nullptr);
+    const QPointer<qrep::ReportJob> job = m_job;
+    if (job)
+        disconnect(job, nullptr, this, nullptr);
+    m_job = nullptr;
+    if (job)
+        job->endPreview();
 }
 
 qrep::PageView* TFPreview::pageView() const
@@ -529,19 +542,18 @@ void TFPreview::SaveClick()
         updateCommands();
         return;
     }
+    // The filter's entries are the export table's rows, in its order.
+    const QList<qrep::ExportFormat>& formats = qrep::exportFormats();
     const int index = int(entries.indexOf(selected));
-    const auto type = qrep::ExportType(index >= 0 ? index + 1 : 1);
+    const qrep::ExportType type = formats.at(index >= 0 && index < formats.size() ? index : 0).type;
     name = withExtension(name, type);
 
     const bool complete = m_job->state() == qrep::ReportJob::State::Complete && !m_job->isBusy();
     try {
-        if (type == qrep::ExportType::PreparedReport) {
-            if (complete) // before the job is complete nothing is written, and nothing is said
-                m_job->save(name);
-        } else if (complete && m_job->hasReport()) { // a loaded file has no report to run again
-            const std::unique_ptr<qrep::ExportWriter> writer = qrep::createExportWriter(type);
-            m_job->exportTo(*writer, name);
-        }
+        // Before the job is complete nothing is written, and nothing is said; a loaded file has
+        // no report to run again, so its exports write nothing (saveAs() returns false).
+        if (complete)
+            m_job->saveAs(type, name);
     } catch (const qrep::ExportError& e) {
         tell(Res::CaptionError, e.message());
     } catch (const qrep::ReportError& e) {
@@ -598,12 +610,10 @@ void TFPreview::closeEvent(QCloseEvent* event)
         return;
     }
     m_closing = true;
-    // Detaching the page view ends the preview: production stops after the current row and
-    // the report's after-preview handler runs. The pages stay with the report's run.
-    ui->QRPreview1->setJob(nullptr);
-    if (m_job)
-        disconnect(m_job, nullptr, this, nullptr);
-    m_job = nullptr;
+    // The window ends the preview once its page view has let go of the job: production stops
+    // after the current row and the report's after-preview handler runs. The pages stay with
+    // the report's run.
+    releaseJob();
     if (FPreview == this)
         FPreview = nullptr;
     event->accept();

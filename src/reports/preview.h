@@ -22,8 +22,10 @@ class TFPreview;
 // It works on two objects it does not own: the report job attached to its page view QRPreview1,
 // and the report that produced the job (SourceReport), into which the print settings go. A
 // report's preview handler hands over with showPreview(); the window destroys itself when it
-// closes, and its closing ends the preview (the page view detaches from the job, so the report's
-// after-preview handler runs and Report::preview() returns).
+// closes, and its closing ends the preview: it detaches its page view and calls the job's
+// endPreview(), so the report's after-preview handler runs and Report::preview() returns. A
+// window destroyed without closing, or given another job, ends the preview of the job it
+// showed the same way.
 //
 // Decided here:
 // - Open and Save (every type) are available once the job is complete, as Print; while pages are
@@ -69,7 +71,8 @@ public:
 
     // The name Save writes: a name without any "." gets the extension of the chosen type.
     static QString withExtension(const QString& fileName, qrep::ExportType type);
-    // The Save dialog's filter, types in order ("QuickReport files (*.qrp)|*.qrp|...").
+    // The Save dialog's filter: the types of the export table (qrep::exportFormats()) in its
+    // order ("QuickReport files (*.qrp)|*.qrp|...").
     static QString saveFilter();
     static QString openFilter();
 
@@ -104,6 +107,7 @@ private:
     void setPageSelector(int value, int maximum);
     void tell(const QString& caption, const QString& text);
     void requestClose();
+    void releaseJob();
     void onFocusWindowChanged(QWindow* window);
     QString pagesText(int count, const QString& separator) const;
 

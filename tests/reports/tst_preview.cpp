@@ -1,7 +1,8 @@
 // The preview window: captions while pages come and after Open, the toolbar's rules, the page
 // and zoom selectors, Save with its types and the extension rule, Open (also of a missing or
 // damaged file), the print range of a fresh run printed to PDF, closing (also during an export
-// and on loss of focus), and the window rendered to PNG.
+// and on loss of focus; the window, not its page view, ends the preview), and the window
+// rendered to PNG.
 
 #include "preview.h"
 #include "ui_preview.h"
@@ -229,6 +230,7 @@ private slots:
     void pagingAndZoomRules();
     void closingEndsThePreviewAndStopsProduction();
     void closingOnLossOfFocus();
+    void theWindowNotItsViewEndsThePreview();
     void saveAndOpenAgain();
     void openOfAMissingFile();
     void openRefusesADamagedFile();
@@ -443,6 +445,35 @@ void tst_Preview::closingOnLossOfFocus()
     preview.exec(demo.report);
     QVERIFY(closedByFocus);
     QVERIFY(preview.afterPreview);
+}
+
+void tst_Preview::theWindowNotItsViewEndsThePreview()
+{
+    // A page view letting go of the job ends nothing; a window destroyed without closing ends
+    // the preview as a close does.
+    DemoReport demo(2000);
+    bool afterPreview = false;
+    int pagesAfterDetach = 0;
+    QPointer<TFPreview> window;
+    demo.report.setOnAfterPreview([&] { afterPreview = true; });
+    demo.report.setOnPreview([&](ReportJob& job) {
+        window = TFPreview::showPreview(&demo.report, job);
+        QObject::connect(&job, &ReportJob::pageAvailable, window, [&](int n) {
+            if (n == 2) {
+                window->pageView()->setJob(nullptr);
+            } else if (n == 4) {
+                pagesAfterDetach = n;
+                QTimer::singleShot(0, [&] { delete window; });
+            }
+        });
+    });
+    demo.report.preview();
+    QCOMPARE(pagesAfterDetach, 4); // production went on after the view had let go
+    QVERIFY(afterPreview);
+    QVERIFY(demo.report.job()->isPreviewEnded());
+    QVERIFY(demo.report.job()->pageCount() < 10); // and stopped once the window had gone
+    QVERIFY(window.isNull());
+    QCOMPARE(FPreview, nullptr);
 }
 
 void tst_Preview::saveAndOpenAgain()

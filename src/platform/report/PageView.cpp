@@ -44,9 +44,7 @@ void PageView::detach()
 {
     if (m_job) {
         disconnect(m_job, nullptr, this, nullptr);
-        ReportJob* job = m_job;
         m_job = nullptr;
-        job->detachView(this);
     }
 }
 
@@ -58,7 +56,6 @@ void PageView::setJob(ReportJob* job)
     m_job = job;
     m_page = 0;
     if (m_job) {
-        m_job->attachView(this);
         connect(m_job, &ReportJob::pageAvailable, this, &PageView::onPageAvailable);
         connect(m_job, &ReportJob::pagesReplaced, this, &PageView::onPagesReplaced);
         connect(m_job, &QObject::destroyed, this, [this] {

@@ -21,9 +21,9 @@ class ReportJob;
 // viewport, and keep fitting while the view is resized (until setZoom() is called);
 // zoomChanged() tells the resulting zoom.
 //
-// The view attaches itself to the job it shows and relays the job's pageAvailable(). When it
-// is detached (setJob(nullptr), another job, or destruction) and it was the last view of the
-// job, the job's preview ends (ReportJob::endPreview()).
+// The view follows the job it shows and relays the job's pageAvailable(). Detaching it
+// (setJob(nullptr), another job, or destruction) ends nothing: the window that shows the
+// preview ends it (ReportJob::endPreview()) when it closes.
 class PageView : public QAbstractScrollArea {
     Q_OBJECT
 public:

@@ -27,15 +27,6 @@ void watchQuit()
 
 bool quitting() { return g_quitting || QCoreApplication::closingDown(); }
 
-class FunctionSink final : public PageSink {
-public:
-    explicit FunctionSink(std::function<void(PreparedPage)> f) : m_f(std::move(f)) { }
-    void addPage(PreparedPage page) override { m_f(std::move(page)); }
-
-private:
-    std::function<void(PreparedPage)> m_f;
-};
-
 class ListSink final : public PageSink {
 public:
     QList<PreparedPage> pages;
@@ -56,11 +47,7 @@ Report::Report(ReportTemplate reportTemplate, QObject* parent)
     setTemplate(std::move(reportTemplate));
 }
 
-Report::~Report()
-{
-    if (m_job)
-        m_job->m_report = nullptr;
-}
+Report::~Report() = default; // the job's rerun function holds the report through a QPointer
 
 void Report::setTemplate(ReportTemplate reportTemplate)
 {
@@ -227,9 +214,15 @@ void Report::preview()
         explicit PreviewGuard(bool& b) : on(b) { on = true; }
         ~PreviewGuard() { on = false; }
     } previewing(m_previewing);
-    if (m_job)
-        m_job->m_report = nullptr;
-    m_job.reset(new ReportJob(this, nullptr));
+    // Prints and exports of the job run the report again, as long as the report exists.
+    ReportJob::Rerun rerun = [report = QPointer<Report>(this)](PageSink& sink, const PrintSettings* settings) {
+        if (!report)
+            throw ReportError(ReportError::Kind::State, QStringLiteral("The report of these pages no longer exists."));
+        if (settings)
+            report->setPrintSettings(*settings);
+        report->runFresh(sink);
+    };
+    m_job.reset(new ReportJob(std::move(rerun), this, nullptr));
     ReportJob* job = m_job.get();
     job->setTitle(m_title);
     const bool handedOver = bool(m_onPreview);
@@ -237,13 +230,12 @@ void Report::preview()
         m_onPreview(*job);
 
     // Production, processing pending events between rows; the end of the preview stops it.
-    FunctionSink sink([job](PreparedPage page) { job->addPage(std::move(page)); });
     try {
         RunningGuard guard(m_running);
         m_stop = false;
-        job->beginProduction();
+        PageSink& sink = job->beginProduction();
         emit runStarted();
-        ReportRun run(*this, sink, true, [this, job] { return m_stop || job->stopRequested() || quitting(); });
+        ReportRun run(*this, sink, true, [this, job] { return m_stop || job->isEndRequested() || quitting(); });
         run.exec();
         job->finishProduction();
         emit runFinished();

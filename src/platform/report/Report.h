@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageSink.h"
 #include "ReportJob.h"
 #include "ReportTemplate.h"
 
@@ -21,13 +22,6 @@ namespace qrep {
 
 class ExportWriter;
 class ReportRun;
-
-// Receives the pages of a run as they are finished.
-class PageSink {
-public:
-    virtual ~PageSink() = default;
-    virtual void addPage(PreparedPage page) = 0;
-};
 
 // A banded report: a template, the data sets its expressions read, and the handlers a form
 // attaches. One report can run many times (a preview, then a fresh run for every print and
@@ -115,9 +109,11 @@ public:
     // The preview: creates the job, raises the preview handler with it (the handler creates a
     // window, attaches a PageView to the job and shows it without waiting), produces the pages
     // while processing pending events between rows, then keeps processing events until the
-    // preview ends (ReportJob::endPreview(), e.g. the last page view detached) or the program
-    // quits; raises the after-preview handler and returns. Without a preview handler the pages
-    // are produced and the preview ends at once (nothing would ever show them).
+    // preview ends (ReportJob::endPreview(), which the window calls when it closes) or the
+    // program quits; raises the after-preview handler and returns. Without a preview handler the
+    // pages are produced and the preview ends at once (nothing would ever show them).
+    // The job prints and exports through a function that applies the print settings and runs
+    // the report fresh (see ReportJob::Rerun); once the report is gone that function refuses.
     void preview();
     // The job of the current or last preview; nullptr before the first. It lives until the next
     // preview starts or the report goes. A preview cannot start while another is going on
@@ -144,7 +140,6 @@ signals:
     void runFinished();
 
 private:
-    friend class ReportJob;
     friend class ReportRun;
 
     struct NamedDataSet {
@@ -152,7 +147,7 @@ private:
         QString name;
     };
 
-    // A fresh run for a job's print or export (ReportJob uses these).
+    // A fresh run for a job's print or export (the job's rerun function calls it).
     void runFresh(PageSink& sink);
     void checkNotRunning() const;
     QString qualifierOf(qdb::Dataset* dataSet, const QString& name) const;

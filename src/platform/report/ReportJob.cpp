@@ -1,9 +1,7 @@
 #include "ReportJob.h"
 
 #include "ExportWriter.h"
-#include "PageView.h"
 #include "QrpFile.h"
-#include "Report.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -101,16 +99,15 @@ ReportJob::ReportJob(QObject* parent)
 {
 }
 
-ReportJob::ReportJob(Report* report, QObject* parent)
+ReportJob::ReportJob(Rerun rerun, const QObject* source, QObject* parent)
     : QObject(parent)
-    , m_report(report)
+    , m_rerun(std::move(rerun))
+    , m_source(source)
     , m_state(State::NotStarted)
 {
 }
 
 ReportJob::~ReportJob() = default; // the views hold the job through a QPointer
-
-Report* ReportJob::report() const { return m_loaded ? nullptr : m_report.data(); }
 
 const PreparedPage& ReportJob::page(int pageNumber) const
 {
@@ -121,16 +118,20 @@ const PreparedPage& ReportJob::page(int pageNumber) const
     return m_pages.at(pageNumber - 1);
 }
 
-void ReportJob::beginProduction()
+PageSink& ReportJob::beginProduction()
 {
+    if (m_state != State::NotStarted)
+        throw ReportError(ReportError::Kind::State,
+            QStringLiteral("The pages of the report \"%1\" have already been produced.").arg(m_title));
     m_state = State::Producing;
     emit stateChanged(m_state);
+    return m_production;
 }
 
-void ReportJob::addPage(PreparedPage page)
+void ReportJob::ProductionSink::addPage(PreparedPage page)
 {
-    m_pages.append(std::move(page));
-    emit pageAvailable(int(m_pages.size()));
+    m_job.m_pages.append(std::move(page));
+    emit m_job.pageAvailable(int(m_job.m_pages.size()));
 }
 
 void ReportJob::finishProduction()
@@ -188,10 +189,9 @@ void ReportJob::print(QPrinter* printer, const PrintSettings& settings)
 
     BusyGuard busy([this](bool b) { setBusy(b); });
     PrinterOutput out(printer);
-    if (Report* r = report()) {
-        r->setPrintSettings(settings);
+    if (hasReport()) {
         PrintSink sink(out, from, to, ownCopies > 1);
-        r->runFresh(sink);
+        m_rerun(sink, &settings);
         for (int c = 1; c < ownCopies; ++c)
             for (const PreparedPage& p : std::as_const(sink.kept))
                 out.paint(p);
@@ -223,20 +223,29 @@ void ReportJob::load(const QString& fileName)
 bool ReportJob::exportTo(ExportWriter& writer, const QString& fileName)
 {
     checkIdle("exporting");
-    Report* r = report();
-    if (!r)
+    if (!hasReport())
         return false;
     BusyGuard busy([this](bool b) { setBusy(b); });
     try {
         writer.begin(fileName, m_title);
         WriterSink sink(writer);
-        r->runFresh(sink);
+        m_rerun(sink, nullptr);
         writer.end();
     } catch (...) {
         writer.abort();
         throw;
     }
     return true;
+}
+
+bool ReportJob::saveAs(ExportType type, const QString& fileName)
+{
+    std::unique_ptr<ExportWriter> writer = createExportWriter(type); // TEMP until the table's factory lands
+    if (!writer) {
+        save(fileName);
+        return true;
+    }
+    return exportTo(*writer, fileName);
 }
 
 void ReportJob::endPreview()
@@ -258,18 +267,6 @@ void ReportJob::finishPreviewEnd()
         return;
     m_previewEnded = true;
     emit previewEnded();
-}
-
-void ReportJob::attachView(PageView* view)
-{
-    if (!m_views.contains(view))
-        m_views.append(view);
-}
-
-void ReportJob::detachView(PageView* view)
-{
-    if (m_views.removeAll(view) > 0 && m_views.isEmpty())
-        endPreview();
 }
 
 } // namespace qrep

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExportWriter.h"
+#include "PageSink.h"
 #include "PreparedPage.h"
 #include "ReportError.h"
 
@@ -8,14 +10,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QPrinter;
 
 namespace qrep {
-
-class ExportWriter;
-class PageView;
-class Report;
-class ReportRun;
 
 // What a print asks for. Pages are numbered from 1; toPage 0 means the last page.
 struct PrintSettings {
@@ -31,13 +31,19 @@ struct PrintSettings {
 // prepared-report file (".qrp"), load such a file, export through a writer.
 //
 // A job comes into being in one of two ways:
-// - Report::preview() creates it (report() is that report). Its state goes from NotStarted to
+// - Report::preview() creates it with a rerun function (see Rerun) and produces its pages
+//   through the production sink (beginProduction()). Its state goes from NotStarted to
 //   Producing when the first row is read and to Complete after the last page; pageAvailable()
 //   is emitted after each finished page. Printing and exporting such a job run the report
-//   again (a fresh run: every handler of the report runs again), straight to the printer or the
-//   writer; the pages shown are never touched by those runs.
+//   again through the rerun function (a fresh run: every handler of the report runs again),
+//   straight to the printer or the writer; the pages shown are never touched by those runs.
+//   The job knows nothing else of the report: once the report is destroyed, the job has no
+//   report (hasReport() false) and behaves as a loaded one.
 // - A default-constructed job has no report; load() fills it from a file. It prints its stored
 //   pages and exports nothing.
+//
+// The job does not watch the windows that show it: the window that shows the preview ends it
+// with endPreview() when it closes (a page view detaching ends nothing).
 //
 // Everything happens on the user-interface thread. While pages are produced, and while a fresh
 // run prints or exports, the engine processes pending events between rows, so a window can
@@ -61,8 +67,18 @@ public:
     enum class State { NotStarted, Producing, Complete };
     Q_ENUM(State)
 
+    // Runs the report behind the job once more, every page into `sink`, in order. `settings`:
+    // a print's settings, to be written into the report's print settings first; nullptr for an
+    // export. Throws ReportError (State: the report is gone or already running, or the
+    // program is closing) and whatever the sink throws.
+    using Rerun = std::function<void(PageSink& sink, const PrintSettings* settings)>;
+
     // An empty job with no report behind it (for load()). State Complete, no pages.
     explicit ReportJob(QObject* parent = nullptr);
+    // A report's job, state NotStarted until beginProduction(). `source` is the object `rerun`
+    // works on (the report): once it is destroyed the job has no report any more and never
+    // calls `rerun` again.
+    ReportJob(Rerun rerun, const QObject* source, QObject* parent = nullptr);
     ~ReportJob() override;
 
     // The report's title, or the title stored in a loaded file (empty when none).
@@ -76,9 +92,9 @@ public:
     const PreparedPage& page(int pageNumber) const;
     const QList<PreparedPage>& pages() const { return m_pages; }
 
-    // The report that produced these pages; nullptr for an empty job and after load().
-    Report* report() const;
-    bool hasReport() const { return report() != nullptr; }
+    // A report is behind the pages and can produce them again: false for an empty job, after
+    // load(), and once the report is destroyed.
+    bool hasReport() const { return !m_loaded && m_rerun && m_source; }
     // True when the pages came from load() (after a load the job has no report any more).
     bool isLoadedFromFile() const { return m_loaded; }
     // A fresh print or export run is going on.
@@ -93,9 +109,9 @@ public:
     // document name to the title and lets the printer collate when it can). A report job has
     // the report produce itself again for the print (the whole run goes through every row,
     // so the handlers see every row, but only the chosen pages reach the printer); its
-    // settings are also written into the report's print settings. A loaded job prints its
-    // stored pages. Throws ReportError (State: producing or busy; Printer: the printer cannot
-    // be opened or printing failed).
+    // settings are also written into the report's print settings. A job with no report
+    // (loaded, or its report gone) prints its stored pages. Throws ReportError (State:
+    // producing or busy; Printer: the printer cannot be opened or printing failed).
     void print(QPrinter* printer, const PrintSettings& settings);
 
     // Writes the pages to a prepared-report file (see QrpFile.h for the format), replacing a
@@ -114,16 +130,34 @@ public:
     // (writer.begin(fileName, title), writePage() for every page in order, writer.end()). A
     // writer error (ExportError) propagates after the writer is aborted, so no half-written
     // file ever appears. Returns false and writes nothing for a job with no report behind it
-    // (a loaded file). Throws ReportError::Kind::State while producing or busy.
+    // (a loaded file, or its report gone). Throws ReportError::Kind::State while producing or
+    // busy.
     bool exportTo(ExportWriter& writer, const QString& fileName);
+    // Saves as one of the types of the export table (exportFormats()): PreparedReport is
+    // save(); every other type goes through exportTo() with a writer made by the table's
+    // factory. Returns false when nothing was written (see exportTo()); throws as those do.
+    bool saveAs(ExportType type, const QString& fileName);
 
-    // The end of the preview (a page view detaching from the job does this too, when it is the
-    // last one attached). While the preview's run is producing, production stops after the
-    // current row. During a fresh print or export run the end is deferred until that run has
-    // ended (see above). Then previewEnded() is emitted once; Report::preview() returns after
-    // the report's after-preview handler. Harmless when no preview is running.
+    // The end of the preview, called by the window that shows it when it closes. While the
+    // preview's run is producing, production stops after the current row. During a fresh print
+    // or export run the end is deferred until that run has ended (see above). Then
+    // previewEnded() is emitted once; Report::preview() returns after the report's
+    // after-preview handler. Harmless when no preview is running, and when called again.
     void endPreview();
     bool isPreviewEnded() const { return m_previewEnded; }
+    // endPreview() was called (the end may still be pending): the preview's run stops after
+    // the current row.
+    bool isEndRequested() const { return m_stopRequested; }
+
+    // Production of the preview's pages, for the report that created the job (Report::preview()
+    // and nothing else). beginProduction() moves the job to Producing and hands out the sink
+    // into which the run puts each finished page (pageAvailable() follows each); once only:
+    // throws ReportError::Kind::State unless the job is NotStarted. finishProduction(), however
+    // the run ended, makes the job Complete (pageAvailable() with the final count, then
+    // stateChanged()), and an end of the preview asked for meanwhile takes effect. Harmless on a
+    // complete job.
+    PageSink& beginProduction();
+    void finishProduction();
 
 signals:
     // A page was finished; `pagesSoFar` pages are available now. Also emitted once after a
@@ -138,28 +172,25 @@ signals:
     void previewEnded();
 
 private:
-    friend class Report;
-    friend class PageView;
+    class ProductionSink final : public PageSink {
+    public:
+        explicit ProductionSink(ReportJob& job) : m_job(job) { }
+        void addPage(PreparedPage page) override;
 
-    // Used by Report for the preview's run.
-    ReportJob(Report* report, QObject* parent);
-    void beginProduction();
-    void addPage(PreparedPage page);
-    void finishProduction();
-    bool stopRequested() const { return m_stopRequested; }
-    // Used by PageView.
-    void attachView(PageView* view);
-    void detachView(PageView* view);
+    private:
+        ReportJob& m_job;
+    };
 
     void checkIdle(const char* operation) const;
     void setBusy(bool busy);
     void finishPreviewEnd();
 
-    QPointer<Report> m_report;
+    Rerun m_rerun;
+    QPointer<const QObject> m_source;
+    ProductionSink m_production{*this};
     QString m_title;
     State m_state = State::Complete;
     QList<PreparedPage> m_pages;
-    QList<PageView*> m_views;
     bool m_loaded = false;
     bool m_busy = false;
     bool m_stopRequested = false;

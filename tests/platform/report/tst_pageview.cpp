@@ -1,6 +1,6 @@
 // The page view: one page of a job at a zoom, page width and entire page, scroll bars, the
-// page-available notifications, painting into a QImage, and the end of the preview when the
-// last view detaches. Set QREP_RENDER_DIR to keep PNG renderings of the demonstration pages.
+// page-available notifications, painting into a QImage, and views coming and going without
+// ending the preview (the window that shows it ends it). Set QREP_RENDER_DIR to keep PNG renderings of the demonstration pages.
 #include "DemoReport.h"
 #include "TestEnv.h"
 
@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 
 using namespace qrep;
 
@@ -55,7 +56,7 @@ private slots:
     void scrollBars();
     void paintsThePage();
     void relaysPagesAsTheyBecomeAvailable();
-    void lastViewDetachingEndsThePreview();
+    void detachingLeavesThePreviewToTheWindow();
     void jobGoneWhileShown();
 };
 
@@ -222,7 +223,9 @@ void TestPageView::relaysPagesAsTheyBecomeAvailable()
             relayed << n;
             shown << view->pageNumber();
             if (view->job()->state() == ReportJob::State::Complete) {
-                view->setJob(nullptr);
+                ReportJob* shown = view->job();
+                view->setJob(nullptr); // the window closes and ends the preview
+                shown->endPreview();
                 view->deleteLater();
             }
         });
@@ -237,20 +240,35 @@ void TestPageView::relaysPagesAsTheyBecomeAvailable()
         QCOMPARE(shown[i], 1); // page 1 shows as soon as it exists
 }
 
-void TestPageView::lastViewDetachingEndsThePreview()
+void TestPageView::detachingLeavesThePreviewToTheWindow()
 {
     Fixture f;
-    ReportJob job; // an empty job: no preview running, ending is harmless
-    QSignalSpy ended(&job, &ReportJob::previewEnded);
-    {
-        PageView a, b;
-        a.setJob(&job);
-        b.setJob(&job);
-        a.setJob(nullptr);
-        QCOMPARE(ended.size(), 0); // b still shows it
-    }
-    QCOMPARE(ended.size(), 1);
-    QVERIFY(job.isPreviewEnded());
+    QStringList log;
+    f.report.setOnAfterPreview([&] { log << QStringLiteral("after preview"); });
+    f.report.setOnPreview([&](ReportJob& job) {
+        QObject::connect(&job, &ReportJob::previewEnded, [&] { log << QStringLiteral("preview ended"); });
+        auto* a = new PageView;
+        auto* b = new PageView;
+        a->setJob(&job);
+        b->setJob(&job);
+        QObject::connect(&job, &ReportJob::stateChanged, &job, [&, a, b](ReportJob::State s) {
+            if (s != ReportJob::State::Complete)
+                return;
+            // Every view lets go of the job, one by detaching, one by going: the preview goes on.
+            a->setJob(nullptr);
+            delete b;
+            QTimer::singleShot(0, &job, [&, a] {
+                log << QString::fromLatin1(job.isPreviewEnded() || job.isEndRequested() ? "ended by the views" : "still previewing");
+                QCOMPARE(a->pageNumber(), 0);
+                job.endPreview(); // the window closes
+                job.endPreview(); // a second end is harmless
+                delete a;
+            });
+        });
+    });
+    f.report.preview();
+    QCOMPARE(log, (QStringList{QStringLiteral("still previewing"), QStringLiteral("preview ended"), QStringLiteral("after preview")}));
+    QVERIFY(f.report.job()->isPreviewEnded());
 }
 
 void TestPageView::jobGoneWhileShown()

@@ -1,8 +1,8 @@
 // The report job: the preview's hand-over and production with events processed between rows,
 // closing during production, what is refused while producing, save and load of prepared-report
 // files (and damaged or foreign ones), printing a page range of a fresh run to PDF, printing a
-// loaded job's stored pages, exporting through a writer, and closing the preview while an
-// export of a fresh run is still reading the data.
+// loaded job's stored pages, exporting through a writer, closing the preview while an export
+// of a fresh run is still reading the data, and a job whose report is gone.
 #include "DemoReport.h"
 #include "TestEnv.h"
 
@@ -106,9 +106,10 @@ void previewAndCloseWhenComplete(Fixture& f)
     f.report.setOnPreview([](ReportJob& job) {
         auto* view = new PageView;
         view->setJob(&job);
-        QObject::connect(&job, &ReportJob::stateChanged, view, [view](ReportJob::State s) {
+        QObject::connect(&job, &ReportJob::stateChanged, view, [view, &job](ReportJob::State s) {
             if (s == ReportJob::State::Complete) {
-                view->setJob(nullptr); // the window closes
+                view->setJob(nullptr); // the window closes and ends the preview
+                job.endPreview();
                 view->deleteLater();
             }
         });
@@ -136,6 +137,8 @@ private slots:
     void exportIsAFreshRun();
     void failedExportLeavesNothing();
     void closingDuringAnExportWaitsForIt();
+    void reportGoneLeavesTheStoredPages();
+    void producedOnce();
 };
 
 void TestReportJob::previewHandsOverAndProducesWhileEventsRun()
@@ -157,10 +160,11 @@ void TestReportJob::previewHandsOverAndProducesWhileEventsRun()
         // A window event runs while the pages are being produced.
         QTimer::singleShot(0, [&] { stateInTimer = job.state(); });
         QObject::connect(&job, &ReportJob::previewEnded, [&] { log << QStringLiteral("preview ended"); });
-        QObject::connect(&job, &ReportJob::stateChanged, view, [view, &log](ReportJob::State s) {
+        QObject::connect(&job, &ReportJob::stateChanged, view, [view, &log, &job](ReportJob::State s) {
             if (s == ReportJob::State::Complete) {
                 log << QStringLiteral("complete, showing page %1").arg(view->pageNumber());
-                delete view; // the window closes: the last view detaches, the preview ends
+                delete view; // the window closes: its view goes, and it ends the preview
+                job.endPreview();
             }
         });
     });
@@ -189,6 +193,7 @@ void TestReportJob::closingStopsProductionAfterTheCurrentRow()
             if (n == 1 && rowsAtClose < 0) {
                 rowsAtClose = f.rows;
                 view->setJob(nullptr); // the window closes while producing
+                job.endPreview();
                 view->deleteLater();
             }
         });
@@ -235,6 +240,7 @@ void TestReportJob::refusedWhileProducing()
             attempt("export", [&] { job.exportTo(writer, file); });
             QVERIFY(writer.log.isEmpty());
             view->setJob(nullptr);
+            job.endPreview();
             view->deleteLater();
         });
     });
@@ -305,6 +311,11 @@ void TestReportJob::loadIntoTheReportsJob()
     const int runs = f.runs;
     QCOMPARE(job->exportTo(writer, f.env.path(QStringLiteral("x.txt"))), false);
     QVERIFY(writer.log.isEmpty());
+    // Through the export table alike: the CSV type writes nothing, the prepared report is saved.
+    QCOMPARE(job->saveAs(ExportType::Csv, f.env.path(QStringLiteral("x.csv"))), false);
+    QVERIFY(!QFile::exists(f.env.path(QStringLiteral("x.csv"))));
+    QVERIFY(job->saveAs(ExportType::PreparedReport, f.env.path(QStringLiteral("again.qrp"))));
+    QCOMPARE(QrpFile::read(f.env.path(QStringLiteral("again.qrp"))).pages.size(), 5);
     QCOMPARE(f.runs, runs);
 }
 
@@ -519,7 +530,8 @@ void TestReportJob::closingDuringAnExportWaitsForIt()
                 writer.onPage = [&, view](int n) {
                     if (n == 1) {
                         log << QStringLiteral("window closed");
-                        delete view; // the last view detaches: the preview is asked to end
+                        delete view; // the window's view goes and the window asks the preview to end
+                        job.endPreview();
                     }
                 };
                 exported = job.exportTo(writer, QStringLiteral("out.txt"));
@@ -537,6 +549,86 @@ void TestReportJob::closingDuringAnExportWaitsForIt()
     const qsizetype ended = log.indexOf(QStringLiteral("preview ended"));
     QVERIFY2(closed >= 0 && ended > closed, qPrintable(log.join(u", ")));
     QCOMPARE(log.mid(ended), (QStringList{QStringLiteral("preview ended"), QStringLiteral("export returned"), QStringLiteral("after preview")}));
+}
+
+void TestReportJob::reportGoneLeavesTheStoredPages()
+{
+    if (tool("pdfinfo").isEmpty())
+        QSKIP("pdfinfo (poppler-utils) is needed to read the PDF back");
+    Fixture f;
+    const QList<PreparedPage> pages = f.report.prepare();
+    // A job that re-runs the report through the function it is given, for as long as `source`
+    // (standing for the report) lives; it never reaches the report any other way.
+    auto source = std::make_unique<QObject>();
+    QList<const PrintSettings*> calls;
+    PrintSettings seen;
+    ReportJob job(
+        [&](PageSink& sink, const PrintSettings* settings) {
+            calls << settings;
+            if (settings)
+                seen = *settings;
+            for (const PreparedPage& p : pages)
+                sink.addPage(p);
+        },
+        source.get());
+    job.setTitle(QStringLiteral("Demonstration of worked hours"));
+    QCOMPARE(job.state(), ReportJob::State::NotStarted);
+    QVERIFY(job.hasReport());
+    PageSink& production = job.beginProduction();
+    for (const PreparedPage& p : pages)
+        production.addPage(p);
+    job.finishProduction();
+    QCOMPARE(job.state(), ReportJob::State::Complete);
+    QVERIFY(job.canExport());
+
+    // While the report lives: an export calls the function without settings, a print with them.
+    RecordingWriter writer;
+    QVERIFY(job.exportTo(writer, QStringLiteral("out.txt")));
+    QCOMPARE(writer.pages.size(), 5);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(f.env.path(QStringLiteral("live.pdf")));
+    job.print(&printer, PrintSettings{1, 2, 3, {}});
+    QCOMPARE(calls.size(), 2);
+    QVERIFY(calls.at(0) == nullptr);
+    QVERIFY(calls.at(1) != nullptr);
+    QCOMPARE(seen, (PrintSettings{1, 2, 3, {}}));
+
+    // The report goes: the job keeps its pages, exports nothing and prints what it stores.
+    source.reset();
+    QVERIFY(!job.hasReport());
+    QVERIFY(!job.canExport());
+    QVERIFY(!job.isLoadedFromFile());
+    RecordingWriter after;
+    QCOMPARE(job.exportTo(after, f.env.path(QStringLiteral("gone.txt"))), false);
+    QVERIFY(after.log.isEmpty());
+    QCOMPARE(job.saveAs(ExportType::Csv, f.env.path(QStringLiteral("gone.csv"))), false);
+    QVERIFY(!QFile::exists(f.env.path(QStringLiteral("gone.csv"))));
+    const QString pdf = f.env.path(QStringLiteral("stored.pdf"));
+    printer.setOutputFileName(pdf);
+    job.print(&printer, PrintSettings{1, 4, 5, {}});
+    QCOMPARE(pdfPageCount(pdf), 2);
+    QCOMPARE(calls.size(), 2); // the function was never called again
+    QVERIFY(job.pages() == pages);
+}
+
+void TestReportJob::producedOnce()
+{
+    // The production sink is handed out once, to the run that produces the preview's pages.
+    Fixture f;
+    previewAndCloseWhenComplete(f);
+    ReportJob* job = f.report.job();
+    const QList<PreparedPage> pages = job->pages();
+    try {
+        job->beginProduction();
+        QFAIL("a complete job produced its pages again");
+    } catch (const ReportError& e) {
+        QCOMPARE(e.kind(), ReportError::Kind::State);
+    }
+    QCOMPARE(job->state(), ReportJob::State::Complete);
+    QVERIFY(job->pages() == pages);
+    ReportJob loaded;
+    QVERIFY_THROWS_EXCEPTION(ReportError, loaded.beginProduction());
 }
 
 QTEST_MAIN(TestReportJob)
