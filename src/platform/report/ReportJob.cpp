@@ -240,11 +240,15 @@ bool ReportJob::exportTo(ExportWriter& writer, const QString& fileName)
 
 bool ReportJob::saveAs(ExportType type, const QString& fileName)
 {
-    std::unique_ptr<ExportWriter> writer = createExportWriter(type); // TEMP until the table's factory lands
-    if (!writer) {
+    const ExportFormat& format = exportFormat(type);
+    if (!format.create) { // the prepared report: the job's own pages
         save(fileName);
         return true;
     }
+    checkIdle("exporting"); // before a writer is made for nothing
+    if (!hasReport())
+        return false;
+    const std::unique_ptr<ExportWriter> writer = format.create();
     return exportTo(*writer, fileName);
 }
 
