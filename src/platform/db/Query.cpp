@@ -5,6 +5,7 @@
 #include "MemTable.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -460,6 +461,11 @@ Query::Result Query::execute()
         r.names << columnName(rec.fieldName(c));
     }
     const int n = rec.count();
+    if (m_unidirectional) {
+        m_live = std::make_unique<QSqlQuery>(std::move(q));
+        m_rowsRead = 0;
+        return r;
+    }
     while (q.next()) {
         QVector<QVariant> row(n);
         for (int c = 0; c < n; ++c)
@@ -651,6 +657,72 @@ void Query::loadRows(Result&& result)
     m_rows = std::move(rows);
 }
 
+Record Query::convertRow(QVector<QVariant>& raw)
+{
+    Record r = blankRecord();
+    for (Field* f : m_fieldList) {
+        const int c = m_columnOfField[size_t(f->index())];
+        if (c >= 0)
+            r[f->index()] = f->convert(raw[c]);
+    }
+    for (Field* f : m_fieldList)
+        if (f->kind() == Field::Kind::Lookup)
+            r[f->index()] = lookup(f, r);
+    if (hasCalcHandler())
+        computeCalcFields(r);
+    return r;
+}
+
+bool Query::fetchLive()
+{
+    if (!m_live)
+        return false;
+    if (!m_live->next()) {
+        const QSqlError error = m_live->lastError();
+        m_live->finish();
+        m_live.reset();
+        if (error.isValid())
+            throw m_db->backend().translate(error, QStringLiteral("%1: The query cannot be run").arg(objectName()));
+        return false;
+    }
+    const int n = m_live->record().count();
+    QVector<QVariant> raw(n);
+    for (int c = 0; c < n; ++c)
+        if (!m_live->isNull(c))
+            raw[c] = m_live->value(c);
+    if (m_rows.isEmpty())
+        m_rows.resize(1);
+    m_rows[0] = convertRow(raw);
+    ++m_rowsRead;
+    return true;
+}
+
+void Query::restartLive()
+{
+    if (m_live) {
+        m_live->finish();
+        m_live.reset();
+    }
+    m_rows.clear();
+    Result result = execute();
+    if (result.names.size() < int(std::count_if(m_columnOfField.begin(), m_columnOfField.end(), [](int c) { return c >= 0; })))
+        throw EngineError(ErrorCode::InvalidState, QStringLiteral("%1: The result of the query changed shape").arg(objectName()));
+    m_cur = fetchLive() ? 0 : -1;
+}
+
+void Query::setUnidirectional(bool on)
+{
+    if (on == m_unidirectional)
+        return;
+    close();
+    m_unidirectional = on;
+}
+
+void Query::uniOnly(const char* what) const
+{
+    throw EngineError(ErrorCode::NotSupported, QStringLiteral("%1: A unidirectional query cannot %2").arg(objectName(), QLatin1String(what)));
+}
+
 void Query::doOpen()
 {
     checkDatabase();
@@ -664,11 +736,17 @@ void Query::doOpen()
     try {
         Result result = execute();
         bindFields(result);
+        if (m_unidirectional) {
+            m_rows.clear();
+            m_cur = fetchLive() ? 0 : -1;
+            return;
+        }
         loadRows(std::move(result));
     } catch (...) {
         // Opening failed: the dataset stays closed and must not keep fields made for it.
         removeDynamicFields();
         m_rows.clear();
+        m_live.reset();
         throw;
     }
     m_cur = m_rows.isEmpty() ? -1 : 0;
@@ -677,6 +755,10 @@ void Query::doOpen()
 void Query::doClose()
 {
     dropRange();
+    if (m_live) {
+        m_live->finish();
+        m_live.reset();
+    }
     m_rows.clear();
     m_rows.squeeze();
     m_columnOfField.clear();
@@ -689,6 +771,15 @@ void Query::doRefresh()
     dropRange();
     m_defs.clear();
     m_tableNamesRead = false;
+    if (m_unidirectional) {
+        // Still on the first row of a running statement: other workstations cannot have
+        // committed since it ran, as it holds the read lock; running it again would only
+        // repeat its work (a sort of every row).
+        if (m_live && m_rowsRead == 1)
+            return;
+        restartLive();
+        return;
+    }
     Result result = execute();
     if (result.names.size() < int(std::count_if(m_columnOfField.begin(), m_columnOfField.end(), [](int c) { return c >= 0; })))
         throw EngineError(ErrorCode::InvalidState, QStringLiteral("%1: The result of the query changed shape").arg(objectName()));
@@ -696,12 +787,29 @@ void Query::doRefresh()
     m_cur = m_rows.isEmpty() ? -1 : std::min(keep < 0 ? 0 : keep, int(m_rows.size()) - 1);
 }
 
-void Query::doFirst() { m_cur = visibleCount() == 0 ? -1 : 0; }
+void Query::doFirst()
+{
+    if (m_unidirectional) {
+        if (m_rowsRead != 1 || !m_live)
+            restartLive();
+        return;
+    }
+    m_cur = visibleCount() == 0 ? -1 : 0;
+}
 
-void Query::doLast() { m_cur = visibleCount() - 1; }
+void Query::doLast()
+{
+    if (m_unidirectional) {
+        while (fetchLive()) { }
+        return;
+    }
+    m_cur = visibleCount() - 1;
+}
 
 bool Query::doNext()
 {
+    if (m_unidirectional)
+        return fetchLive();
     if (m_cur + 1 >= visibleCount())
         return false;
     ++m_cur;
@@ -710,6 +818,8 @@ bool Query::doNext()
 
 bool Query::doPrior()
 {
+    if (m_unidirectional)
+        return false;
     if (m_cur <= 0)
         return false;
     --m_cur;
@@ -724,13 +834,15 @@ const Record& Query::currentRecord() const
     return hasCurrent() ? m_rows[rowAt(m_cur)] : none;
 }
 
-int Query::recordCount() { return visibleCount(); }
+int Query::recordCount() { return m_unidirectional ? m_rowsRead : visibleCount(); }
 
-int Query::recNo() { return active() && hasCurrent() ? m_cur + 1 : 0; }
+int Query::recNo() { return active() && hasCurrent() ? (m_unidirectional ? m_rowsRead : m_cur + 1) : 0; }
 
 void Query::setRecNo(int recNo)
 {
     checkBrowseMode();
+    if (m_unidirectional)
+        uniOnly("move to a record number");
     if (visibleCount() == 0)
         return;
     m_cur = std::clamp(recNo, 1, visibleCount()) - 1;
@@ -756,6 +868,8 @@ QString Query::keyText(const QList<const QVariant*>& values)
 void Query::setRange(const QString& keyFields, const QVariantList& values)
 {
     checkActive();
+    if (m_unidirectional)
+        uniOnly("take a range");
     checkBrowseMode();
     QList<Field*> fields;
     for (const QString& name : splitFieldList(keyFields))
@@ -812,6 +926,8 @@ void Query::dropRange()
 
 bool Query::doLocate(const QList<Field*>& fields, const QVariantList& values, LocateOptions options)
 {
+    if (m_unidirectional)
+        uniOnly("locate");
     QVariantList wanted;
     try {
         for (int i = 0; i < fields.size(); ++i)
@@ -834,6 +950,8 @@ bool Query::doLocate(const QList<Field*>& fields, const QVariantList& values, Lo
 QVariant Query::lookupValue(const QString& keyFields, const QVariantList& values, const QString& resultField)
 {
     checkActive();
+    if (m_unidirectional)
+        uniOnly("look up values");
     QList<Field*> fields;
     for (const QString& name : splitFieldList(keyFields))
         fields << fieldByName(name);

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class QSqlQuery;
+
 namespace qdb {
 
 class Database;
@@ -73,6 +75,15 @@ public:
     void setSql(const QStringList& lines);
     QString sqlText() const { return m_sql.join(QLatin1Char('\n')); }
 
+    // A unidirectional query reads its rows as it moves forward, one at a time, so a pass over
+    // a million rows takes no more memory than over ten. Its statement stays open until the
+    // last row is passed or the query closes, holding the storage's shared read lock: other
+    // workstations' commits wait meanwhile, so it is for quick single passes (exports). It has
+    // no way back (first() runs the statement again), no record count before the end, and no
+    // locate or lookup. Changing it closes the query.
+    void setUnidirectional(bool on);
+    bool unidirectional() const { return m_unidirectional; }
+
     // Checks the statement against the storage; opening does it when needed.
     void prepare();
     void unprepare() { m_prepared = false; }
@@ -126,7 +137,13 @@ private:
 
     void syncSql();
     void checkDatabase() const;
+    // Runs the statement; reads every row unless the query is unidirectional, whose statement
+    // is kept in m_live.
     Result execute();
+    Record convertRow(QVector<QVariant>& raw);
+    bool fetchLive(); // the next row of m_live into m_rows[0]; false (statement released) at the end
+    void restartLive();
+    void uniOnly(const char* what) const;
     void bindFields(const Result& result);
     void loadRows(Result&& result);
     FieldType typeOf(int column, const Result& result, int* size);
@@ -163,6 +180,10 @@ private:
     std::vector<int> m_rangeRows; // row positions of the range
     QString m_rangeIndexFields; // lower-case key fields the index below was built for
     QHash<QString, std::vector<int>> m_rangeIndex; // key text -> row positions, in row order
+
+    bool m_unidirectional = false;
+    std::unique_ptr<QSqlQuery> m_live;
+    int m_rowsRead = 0; // rows passed since the statement ran (unidirectional)
 };
 
 } // namespace qdb

@@ -63,6 +63,7 @@ class TstQuery : public QObject {
     Q_OBJECT
 
 private slots:
+    void unidirectionalPass();
     void sumWithParams_data();
     void sumWithParams();
     void columnNaming_data();
@@ -393,6 +394,55 @@ void TstQuery::refreshAndNavigation()
     QCOMPARE(q->recordCount(), 1);
     QCOMPARE(q->fieldByName(QStringLiteral("TemNum"))->asInteger(), 1);
     q->next();
+    QVERIFY(q->eof());
+}
+
+// A unidirectional query gives the same rows as a buffered one, forward only, and holds only
+// the current one; first() and refresh() run the statement again once it has moved on.
+void TstQuery::unidirectionalPass()
+{
+    Fixture f;
+    const QStringList sql { QStringLiteral("Select Tem.TemNum, Tem.TemDat, Emp.EmpNom, Tem.TemNbrHeu, Tem.TemFac, Tem.TemDes"),
+        QStringLiteral("From Tem, Emp Where Emp.EmpCod = Tem.EmpCod And Tem.TemDat >= :Debut Order By Tem.TemNum") };
+    auto rowsOf = [](Query& q) {
+        QList<QVariantList> rows;
+        for (q.first(); !q.eof(); q.next()) {
+            QVariantList row;
+            for (Field* field : q.fields())
+                row << field->value();
+            rows << row;
+        }
+        return rows;
+    };
+    auto buffered = makeQuery(f.db, sql);
+    buffered->paramByName(QStringLiteral("Debut")).setAsDate(D2);
+    buffered->open();
+    const QList<QVariantList> expected = rowsOf(*buffered);
+    QCOMPARE(expected.size(), 4);
+
+    auto q = makeQuery(f.db, sql);
+    q->setUnidirectional(true);
+    q->paramByName(QStringLiteral("Debut")).setAsDate(D2);
+    q->open();
+    QCOMPARE(q->fieldByName(QStringLiteral("TemDat"))->dataType(), FieldType::Date);
+    QCOMPARE(q->fieldByName(QStringLiteral("TemDes"))->dataType(), FieldType::Memo);
+    QCOMPARE(rowsOf(*q), expected);
+    QVERIFY(q->eof());
+    QCOMPARE(q->recordCount(), 4);
+    q->prior();
+    QVERIFY(q->bof());
+    // Again from the start, seeing a row written meanwhile.
+    f.db.execute(QStringLiteral("INSERT INTO Tem (TemNum, TemDat, EmpCod, TemNbrHeu, TemFac) VALUES (9, '2024-03-09', 'BOB', 1, 0)"));
+    QCOMPARE(rowsOf(*q).size(), 5);
+    q->refresh();
+    QCOMPARE(q->fieldByName(QStringLiteral("TemNum"))->asInteger(), 2);
+    QVERIFY_ENGINE_CODE(q->locate(QStringLiteral("TemNum"), 3), ErrorCode::NotSupported);
+    q->close();
+
+    // Nothing to read: empty at once.
+    q->paramByName(QStringLiteral("Debut")).setAsDate(QDate(2030, 1, 1));
+    q->open();
+    QVERIFY(q->isEmpty());
     QVERIFY(q->eof());
 }
 
