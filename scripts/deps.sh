@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev fonts-liberation2 cmake g++ pkg-config)
 if [ "${1:-}" = --tools ]; then
   # poppler-utils: pdftotext and pdfinfo read back the PDF exports in the tests.
+  # python3-dbfread: reads back the dBase tables the exports write, in the tests.
   # desktop-file-utils, appstream: validate the desktop entry and the metainfo.
   # dpkg-dev, file: the package's dependencies (dpkg-shlibdeps; CPack finds the programs with file).
-  packages+=(poppler-utils desktop-file-utils appstream dpkg-dev file)
+  packages+=(poppler-utils python3-dbfread desktop-file-utils appstream dpkg-dev file)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,8 @@
 #include "DialogService.h"
 #include "ErrorReporter.h"
 #include "Emp.h"
+#include "ExportCommands.h"
+#include "Purge.h"
 #include "EngineError.h"
 #include "Gauge.h"
 #include "HelpContexts.h"
@@ -88,13 +90,17 @@ void CreateLongLivedWindows()
         else if (dialog == QLatin1String("FSelDatEmp"))
             TFSelDatEmp::Open(tag, first, last);
     };
-    // The reports are here; the timesheet export and purge once their operations are.
+    // The timesheet export and purge are offered once their operations are registered.
     FMain->selectionAvailable = [](const QString& dialog, int tag) {
         if (dialog == QLatin1String("FSelDatEmp"))
             return true;
         return tag == 4 || tag == 7 ? TFSelDat::HasPeriodOperation(tag) : true;
     };
     FTem->openEmployeeReport = [](const QDate& first, const QDate& last) { TFSelDatEmp::Open(80, first, last); };
+    SetExportSaveDialog([](const QString& directory, int* filterIndex) { return FMain->SaveDialog1Execute(filterIndex, directory); });
+    FMain->exportTable = [](int table) { ExportTable(table); };
+    TFSelDat::SetPeriodOperation(4, [](const QDate& first, const QDate& last) { ExportTimesheets(first, last); });
+    TFSelDat::SetPeriodOperation(7, [](const QDate& first, const QDate& last) { PurgeTimesheets(first, last); });
     FMain->updateCommands();
 }
 }

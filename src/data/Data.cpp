@@ -180,6 +180,9 @@ void TFData::createComponents()
             QStringLiteral("      Act.ActCod = Tem.ActCod And"),
             QStringLiteral("      Tem.TemDat >= :Debut And Tem.TemDat <= :Fin"),
             QStringLiteral("Order By Tem.TemDat, Tem.EmpCod, Tem.PrjCod") });
+    // Only ever read in one pass by the timesheet export: rows are read as it goes, so that a
+    // year of timesheets never sits in memory at once.
+    QExpTem->setUnidirectional(true);
     QExpTem->paramByName(QStringLiteral("Debut")).setDataType(FieldType::Date);
     QExpTem->paramByName(QStringLiteral("Fin")).setDataType(FieldType::Date);
 

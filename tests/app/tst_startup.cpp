@@ -1,3 +1,4 @@
+#include "DbfReader.h"
 #include "Data.h"
 #include "DialogService.h"
 #include "ErrorReporter.h"
@@ -32,6 +33,7 @@ private slots:
     void missingLevelEntryEndsWithFailure();
     void colourReadAndWrittenBack();
     void timesheetWindowFirstAndReportPeriod();
+    void exportCommandsThroughTheMenu();
 
 private:
     void setSysVer(const QVariant& version);
@@ -249,6 +251,36 @@ void TestStartup::timesheetWindowFirstAndReportPeriod()
     QCOMPARE(FMain->timesheetViewFlag(), 0);
     FMain->TimesheetsClick();
     QCOMPARE(FMain->timesheetViewFlag(), 1);
+}
+
+// The Export commands of the Options menu ask for the file in the database directory and
+// write it with the writer of the filter chosen.
+void TestStartup::exportCommandsThroughTheMenu()
+{
+    setSysVer(3.5);
+    {
+        qdb::Database db;
+        db.setAliasName(QStringLiteral("QUILLMARK"));
+        db.open();
+        db.execute(QStringLiteral("INSERT INTO Emp VALUES ('E1', 'Employé')"));
+        db.execute(QStringLiteral("INSERT INTO Prj VALUES ('P1', 'Projet')"));
+        db.execute(QStringLiteral("INSERT INTO Act VALUES (1, 'Analyse')"));
+        db.execute(QStringLiteral("INSERT INTO PrjAct VALUES ('P1', 1)"));
+    }
+    QVERIFY(StartUp());
+    auto action = [](const char* name) { return FMain->findChild<QAction*>(QLatin1String(name)); };
+    for (const char* name : { "actExportEmployees", "actExportProjects", "actExportActivities", "actExportProjectActivities" })
+        QVERIFY2(action(name) && action(name)->isEnabled(), name);
+    dialogs->fileNames = { env->path(QStringLiteral("emp.txt")), env->path(QStringLiteral("prjact.dbf")) };
+    dialogs->selectedFilters = { 2, 1 };
+    action("actExportEmployees")->trigger();
+    action("actExportProjectActivities")->trigger();
+    QFile text(env->path(QStringLiteral("emp.txt")));
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    QCOMPARE(text.readAll(), QByteArray("EMPCOD\tEMPNOM\t\r\nE1\tEmploy\xe9\t\r\n"));
+    const QJsonObject t = dbfreader::read(env->path(QStringLiteral("prjact.dbf")));
+    QVERIFY2(!t.contains(QStringLiteral("error")), qPrintable(t.value(QStringLiteral("error")).toString()));
+    QCOMPARE(t.value(QStringLiteral("records")).toArray(), QJsonArray({ QJsonArray({ "P1", "Projet", 1, "Analyse" }) }));
 }
 
 QTEST_MAIN(TestStartup)
