@@ -8,7 +8,8 @@
 #
 # The files come from the writers' test (tst_exportwriters, which keeps them when QM_EXPORT_DIR
 # is set): three pages with a title, captions, rows with accents and quotes, right-aligned
-# numbers, a memo, rules and a frame. Too slow for CI (LibreOffice takes seconds per file), so
+# numbers, a memo, rules and a frame. The timesheet exports (a dBase table with its memo file
+# and a tab-separated text file, both in Windows-1252) come from tst_exchange the same way. Too slow for CI (LibreOffice takes seconds per file), so
 # not part of scripts/test.sh. Installs the Debian packages it needs when run as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,12 +32,18 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 test_bin="$build/tests/platform/report/tst_exportwriters"
-if [ ! -x "$test_bin" ]; then
-  cmake --build "$build" --target tst_exportwriters -j"$(nproc)" >/dev/null
-fi
+exchange_bin="$build/tests/exchange/tst_exchange"
+for t in "$test_bin" "$exchange_bin"; do
+  if [ ! -x "$t" ]; then
+    cmake --build "$build" --target "$(basename "$t")" -j"$(nproc)" >/dev/null
+  fi
+done
 mkdir -p "$out/files" "$out/read" "$out/png"
 QM_EXPORT_DIR="$out/files" QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$test_bin" >"$out/tst_exportwriters.log" 2>&1 \
   || { cat "$out/tst_exportwriters.log"; exit 1; }
+QM_EXPORT_DIR="$out/files" QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$exchange_bin" \
+  timesheetTextByteForByte timesheetDbase >"$out/tst_exchange.log" 2>&1 \
+  || { cat "$out/tst_exchange.log"; exit 1; }
 
 # LibreOffice with a profile of its own, so that it never meets a running instance.
 profile="file://$out/lo-profile"
@@ -82,6 +89,26 @@ for ext in txt csv html xls rtf; do
     "Summary of hours by project" "Café déjà vu 3" 'Design, "phase" 2' "34.25" "$last" "Page: 3"
   first_page_png "$dir/report.pdf" "$ext"
 done
+
+# The timesheet exports in Calc: the dBase table (its language-driver byte names Windows-1252)
+# and the text file read as Windows-1252 (character set 1), tab-separated. Calc saves each as
+# UTF-8 CSV, whose cells are checked whole (a printed page would clip the long ones).
+mkdir -p "$out/read/tem"
+utf8_csv="csv:Text - txt - csv (StarCalc):44,34,76"
+if soffice_convert "$utf8_csv" "$out/read/tem" "$out/files/tem.dbf" && [ -s "$out/read/tem/tem.csv" ]; then
+  expect "LibreOffice Calc reads the timesheet dBase export" "$out/read/tem/tem.csv" \
+    "TEMDAT" "TEMNOT" "Employé" "Frédérique" "Projet été" "7.5" "line1  line2 end" "Œuvre – ?ód?"
+else
+  fail "LibreOffice Calc opens tem.dbf"
+fi
+cp "$out/files/tem.txt" "$out/read/tem/tem-text.txt"
+if soffice_convert "$utf8_csv" "$out/read/tem" "$out/read/tem/tem-text.txt" "Text - txt - csv (StarCalc):9,34,1,1" \
+  && [ -s "$out/read/tem/tem-text.csv" ]; then
+  expect "LibreOffice Calc reads the timesheet text export" "$out/read/tem/tem-text.csv" \
+    "TEMDAT" "Employé" "Frédérique" "Projet été" "Vrai" "Faux" "line1  line2 end" "Œuvre – ?ód?"
+else
+  fail "LibreOffice Calc opens tem.txt"
+fi
 
 # Excel: numbers are number cells (LibreOffice's flat XML tells the cell type).
 if soffice_convert fods "$out/read/xls" "$out/files/report.xls" && [ -s "$out/read/xls/report.fods" ]; then

@@ -47,6 +47,18 @@ QStringList columnsOf(const QJsonObject& table)
     return out;
 }
 
+// scripts/check-exports.sh opens the timesheet exports in LibreOffice: they are kept in
+// $QM_EXPORT_DIR when it is set.
+void keepForInspection(const QString& file)
+{
+    const QString dir = qEnvironmentVariable("QM_EXPORT_DIR");
+    if (dir.isEmpty())
+        return;
+    const QString target = QDir(dir).filePath(QFileInfo(file).fileName());
+    QFile::remove(target);
+    QFile::copy(file, target);
+}
+
 } // namespace
 
 class TestExchange : public QObject {
@@ -166,6 +178,7 @@ void TestExchange::timesheetTextByteForByte()
         + "3/3/26\tE2\tFr\xe9" "d\xe9rique\tP2\tZeta\t2\tTests\t8\tFaux\t\t\r\n";
     QCOMPARE(readAll(file), expected);
     QVERIFY(!FData->QExpTem->active());
+    keepForInspection(file);
 }
 
 void TestExchange::timesheetDbase()
@@ -190,6 +203,8 @@ void TestExchange::timesheetDbase()
         { "2026-03-03", "E2", "Frédérique", "P2", "Zeta", "2", "Tests", "8", "F", "" },
     };
     QCOMPARE(rowsOf(t), expected);
+    keepForInspection(file);
+    keepForInspection(f.env->path(QStringLiteral("tem.dbt")));
 }
 
 void TestExchange::tableExports_data()
