@@ -3,6 +3,7 @@
 #include "EngineError.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -80,6 +81,31 @@ bool RecordLocks::tryLockRecord(const QString& table, const QString& key)
     }
     count = 1;
     return true;
+}
+
+QSet<quint64> RecordLocks::recordSlotsHeldByOthers(const QString& table)
+{
+    QSet<quint64> held;
+    const int fd = fileFor(table.toLower() + QLatin1String(".rlk"));
+    off_t from = 0;
+    for (;;) {
+        struct flock fl;
+        std::memset(&fl, 0, sizeof fl);
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = from;
+        fl.l_len = 0; // to the end of every possible offset
+        fl.l_pid = 0;
+        if (::fcntl(fd, F_OFD_GETLK, &fl) != 0)
+            throw EngineError(ErrorCode::IoError, QStringLiteral("Lock failure: %1").arg(QString::fromLocal8Bit(strerror(errno))), errno);
+        if (fl.l_type == F_UNLCK)
+            return held;
+        for (off_t o = fl.l_start; o < fl.l_start + std::max<off_t>(fl.l_len, 1) && held.size() < 1000000; ++o)
+            held.insert(quint64(o));
+        if (fl.l_len == 0)
+            return held;
+        from = fl.l_start + fl.l_len;
+    }
 }
 
 void RecordLocks::unlockRecord(const QString& table, const QString& key)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 namespace qdb {
@@ -21,6 +22,9 @@ public:
     // counted and need as many releases.
     bool tryLockRecord(const QString& table, const QString& key);
     void unlockRecord(const QString& table, const QString& key);
+    // The slots (slotOf) of the record locks other holders have on the table: one question to
+    // the kernel per lock held, however many rows the caller then checks against them.
+    QSet<quint64> recordSlotsHeldByOthers(const QString& table);
 
     // Whole-resource locks (a database, a table): shared holders exclude an exclusive one.
     // Counted per instance, so several datasets of one workstation can share a table.

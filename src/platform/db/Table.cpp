@@ -891,44 +891,37 @@ int Table::deleteAll(const std::function<void()>& progress)
         const Column& col = m_columns[kc];
         keyColumns << m_quotedTable + QLatin1Char('.') + (col.hidden ? col.name : SqlBuilder::quote(col.name));
     }
-    // The locks taken are released whatever happens, once the rows are gone or left alone.
-    struct Held {
-        Database* db;
-        QString table;
-        QStringList keys;
-        ~Held()
-        {
-            if (db && db->connected())
-                for (const QString& key : keys)
-                    db->locks().unlockRecord(table, key);
-        }
-    } held { m_db, m_def.name, {} };
     int deleted = 0;
     {
         // The write transaction first: no other workstation can add a row to the range or
-        // commit an edit of one until the deletion is committed or rolled back.
+        // commit an edit of one until the deletion is committed or rolled back. Then every row
+        // of the range is checked against the row locks other workstations hold (asked once,
+        // not once per row: taking a lock per row costs the kernel a walk of every lock
+        // already held). A workstation that starts editing a row after the check finds it
+        // gone when it posts, as for any row another workstation deleted.
         WriteTransaction t(*m_db);
-        bool refused = false;
-        int seen = 0;
-        m_db->backend().select(QStringLiteral("SELECT %1 FROM %2%3").arg(keyColumns.join(QLatin1Char(',')), m_quotedTable, whereSql),
-            where.binds, [&](const RowReader& row) {
-                if (refused)
-                    return;
-                Record r(m_slots);
-                for (int i = 0; i < m_keyColumns.size(); ++i) {
-                    const Column& col = m_columns[m_keyColumns[i]];
-                    r[col.field] = row.value(i, col.type);
-                }
-                const QString key = keyText(r);
-                if (!m_db->locks().tryLockRecord(m_def.name, key))
-                    refused = true;
-                else
-                    held.keys << key;
-                if (progress && ++seen % 4096 == 0)
-                    progress();
-            });
-        if (refused)
-            throw EngineError(ErrorCode::RecordLocked, QStringLiteral("Record locked by another user. Table: %1").arg(m_tableName));
+        const QSet<quint64> held = m_db->locks().recordSlotsHeldByOthers(m_def.name);
+        if (!held.isEmpty()) {
+            bool refused = false;
+            int seen = 0;
+            m_db->backend().select(QStringLiteral("SELECT %1 FROM %2%3").arg(keyColumns.join(QLatin1Char(',')), m_quotedTable, whereSql),
+                where.binds, [&](const RowReader& row) {
+                    if (refused)
+                        return;
+                    Record r(m_slots);
+                    for (int i = 0; i < m_keyColumns.size(); ++i) {
+                        const Column& col = m_columns[m_keyColumns[i]];
+                        r[col.field] = row.value(i, col.type);
+                    }
+                    refused = held.contains(RecordLocks::slotOf(keyText(r)));
+                    if (progress && ++seen % 4096 == 0)
+                        progress();
+                });
+            if (refused)
+                throw EngineError(ErrorCode::RecordLocked, QStringLiteral("Record locked by another user. Table: %1").arg(m_tableName));
+        }
+        if (progress)
+            progress();
         deleted = m_db->execute(QStringLiteral("DELETE FROM %1%2").arg(m_quotedTable, whereSql), where.binds);
         t.commit();
     }

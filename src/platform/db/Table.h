@@ -60,9 +60,9 @@ public:
     void setRecNo(int recNo) override;
 
     // Deletes every row of the current range and filter (all of the table when there is none)
-    // in one write transaction: all or nothing. Each row's lock is taken first, so a row that
-    // another workstation holds in edit refuses the whole deletion (RecordLocked) and nothing
-    // is deleted. progress, when given, runs every few thousand rows while the locks are taken.
+    // in one write transaction: all or nothing. A row that another workstation holds in edit
+    // refuses the whole deletion (RecordLocked) and nothing is deleted. progress, when given,
+    // runs every few thousand rows while the rows are checked, and before the deletion.
     // Returns the number of rows deleted; the first remaining row becomes current.
     int deleteAll(const std::function<void()>& progress = {});
 
