@@ -257,6 +257,7 @@ void TestStartup::timesheetWindowFirstAndReportPeriod()
 // write it with the writer of the filter chosen.
 void TestStartup::exportCommandsThroughTheMenu()
 {
+    QM_REQUIRE_DBFREAD();
     setSysVer(3.5);
     {
         qdb::Database db;

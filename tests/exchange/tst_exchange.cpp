@@ -183,6 +183,7 @@ void TestExchange::timesheetTextByteForByte()
 
 void TestExchange::timesheetDbase()
 {
+    QM_REQUIRE_DBFREAD();
     fill();
     f.open(Mon);
     const QString file = f.env->path(QStringLiteral("tem.dbf"));
@@ -227,6 +228,7 @@ void TestExchange::tableExports_data()
 
 void TestExchange::tableExports()
 {
+    QM_REQUIRE_DBFREAD();
     QFETCH(int, table);
     QFETCH(QString, header);
     QFETCH(QStringList, columns);
@@ -276,6 +278,8 @@ void TestExchange::emptyTableAndPeriod()
 {
     QFETCH(bool, timesheets);
     QFETCH(int, filter);
+    if (filter == 1)
+        QM_REQUIRE_DBFREAD();
     if (timesheets)
         fill();
     f.open(Mon);

@@ -20,6 +20,14 @@ inline QString python()
     return system.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("python3")) : system;
 }
 
+// Whether the reader is there: without it the tests that need it are skipped, except in CI.
+inline bool available()
+{
+    QProcess p;
+    p.start(python(), { QStringLiteral("-c"), QStringLiteral("import dbfread") });
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 // {"version", "codepage", "numrecords", "headerlen", "recordlen", "size", "last", "fields": [{name,
 // type, length, decimals}], "records": [[value...]]}: dates as yyyy-MM-dd, numbers as the reader
 // parsed them (repr of a float in "f" as text), null as null. "error" when the reader failed.
@@ -60,3 +68,13 @@ print(json.dumps(out))
 }
 
 } // namespace dbfreader
+
+// At the start of a test that reads a dBase table back.
+#define QM_REQUIRE_DBFREAD()                                                                         \
+    do {                                                                                             \
+        if (!dbfreader::available()) {                                                               \
+            if (qEnvironmentVariableIsSet("CI"))                                                     \
+                QFAIL("python3-dbfread is missing: scripts/deps.sh --tools installs it");            \
+            QSKIP("python3-dbfread is not installed");                                               \
+        }                                                                                            \
+    } while (false)

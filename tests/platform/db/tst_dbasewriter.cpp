@@ -65,6 +65,7 @@ private slots:
 
 void TestDbaseWriter::everyTypeReadsBack()
 {
+    QM_REQUIRE_DBFREAD();
     TestEnv env;
     const QString file = env.path(QStringLiteral("all.dbf"));
     const QList<QVariantList> rows = {
@@ -125,6 +126,7 @@ void TestDbaseWriter::everyTypeReadsBack()
 
 void TestDbaseWriter::emptyTable()
 {
+    QM_REQUIRE_DBFREAD();
     TestEnv env;
     const QString file = env.path(QStringLiteral("empty.dbf"));
     write(file, { { QStringLiteral("CODE"), FieldType::String, 12 }, { QStringLiteral("N"), FieldType::Integer } }, {});
@@ -140,6 +142,7 @@ void TestDbaseWriter::emptyTable()
 
 void TestDbaseWriter::replacesAnExistingTableOnlyWhenComplete()
 {
+    QM_REQUIRE_DBFREAD();
     TestEnv env;
     const QString file = env.path(QStringLiteral("t.dbf"));
     const QList<DbaseWriter::Column> columns = { { QStringLiteral("CODE"), FieldType::String, 12 }, { QStringLiteral("NOTE"), FieldType::Memo } };
