@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLocale>
 #include <QPointer>
 #include <QSaveFile>
@@ -104,27 +105,79 @@ void ExportDbase(const QString& fileName, qdb::Dataset& dataset)
     Pass pass(dataset);
     const std::vector<qdb::Field*> fields = ExportedFields(dataset);
     QList<qdb::DbaseWriter::Column> columns;
-    for (const qdb::Field* f : fields)
-        columns << qdb::DbaseWriter::Column { f->fieldName(), f->dataType(), f->dataType() == qdb::FieldType::String ? f->size() : 0 };
+    for (const qdb::Field* f : fields) {
+        const qdb::FieldType t = f->dataType();
+        // Texts leave on one line in every file the program writes.
+        columns << qdb::DbaseWriter::Column { f->fieldName(), t, t == qdb::FieldType::String ? f->size() : 0,
+            t == qdb::FieldType::String || t == qdb::FieldType::Memo };
+    }
     qdb::DbaseWriter writer(fileName, columns);
     refreshUnlessJustOpened(dataset);
     std::vector<const QVariant*> values(fields.size());
-    std::vector<QVariant> cleaned(fields.size());
     for (dataset.first(); !dataset.eof(); dataset.next()) {
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const QVariant& v = fields[i]->valueRef();
-            // Texts leave on one line in every file the program writes.
-            if ((fields[i]->dataType() == qdb::FieldType::Memo || fields[i]->dataType() == qdb::FieldType::String) && !v.isNull()) {
-                cleaned[i] = CleanControlChars(v.toString());
-                values[i] = &cleaned[i];
-            } else {
-                values[i] = &v;
-            }
-        }
+        for (size_t i = 0; i < fields.size(); ++i)
+            values[i] = &fields[i]->valueRef();
         writer.append(values);
         pass.tick();
     }
     writer.commit();
+}
+
+namespace {
+// The text of a row's values, in the code page, with what repeats from row to row (a day's
+// date, the same hours) formatted once.
+class TextLine {
+public:
+    TextLine()
+    {
+        m_locale.setNumberOptions(m_locale.numberOptions() | QLocale::OmitGroupSeparator);
+    }
+
+    void append(const qdb::Field& f, const QVariant& v, QByteArray& out)
+    {
+        if (v.isNull())
+            return;
+        switch (f.dataType()) {
+        case qdb::FieldType::Integer: out.append(QByteArray::number(v.toLongLong())); break;
+        case qdb::FieldType::Float: {
+            const double d = v.toDouble();
+            auto it = m_numbers.constFind(d);
+            if (it == m_numbers.constEnd()) {
+                if (m_numbers.size() > 4096)
+                    m_numbers.clear();
+                it = m_numbers.insert(d, qdb::AnsiCodePage::encode(m_locale.toString(d, 'g', 15)));
+            }
+            out.append(*it);
+            break;
+        }
+        case qdb::FieldType::Boolean: out.append(v.toBool() ? "Vrai" : "Faux"); break;
+        case qdb::FieldType::Date: {
+            const QDate d = v.toDate();
+            if (d != m_date) {
+                m_date = d;
+                m_dateText = qdb::AnsiCodePage::encode(m_locale.toString(d, QLocale::ShortFormat));
+            }
+            out.append(m_dateText);
+            break;
+        }
+        default: {
+            // CleanControlChars, in place on the encoded bytes (the code page keeps them).
+            const qsizetype from = out.size();
+            qdb::AnsiCodePage::encodeAppend(v.toString(), out);
+            for (char* p = out.data() + from, *end = out.data() + out.size(); p != end; ++p)
+                if (*p == '\t' || *p == '\n' || *p == '\r')
+                    *p = ' ';
+            break;
+        }
+        }
+    }
+
+private:
+    QLocale m_locale;
+    QHash<double, QByteArray> m_numbers;
+    QDate m_date;
+    QByteArray m_dateText;
+};
 }
 
 void ExportText(const QString& fileName, qdb::Dataset& dataset)
@@ -149,20 +202,10 @@ void ExportText(const QString& fileName, qdb::Dataset& dataset)
     }
     out.append("\r\n");
 
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    TextLine line;
     for (dataset.first(); !dataset.eof(); dataset.next()) {
         for (const qdb::Field* f : fields) {
-            const QVariant& v = f->valueRef();
-            if (!v.isNull()) {
-                switch (f->dataType()) {
-                case qdb::FieldType::Integer: out.append(QByteArray::number(v.toLongLong())); break;
-                case qdb::FieldType::Float: qdb::AnsiCodePage::encodeAppend(locale.toString(v.toDouble(), 'g', 15), out); break;
-                case qdb::FieldType::Boolean: out.append(v.toBool() ? "Vrai" : "Faux"); break;
-                case qdb::FieldType::Date: qdb::AnsiCodePage::encodeAppend(locale.toString(v.toDate(), QLocale::ShortFormat), out); break;
-                default: qdb::AnsiCodePage::encodeAppend(CleanControlChars(v.toString()), out); break;
-                }
-            }
+            line.append(*f, f->valueRef(), out);
             out.append('\t');
         }
         out.append("\r\n");

@@ -1,4 +1,5 @@
 #include "DbfReader.h"
+#include "SelDat.h"
 #include "Data.h"
 #include "DialogService.h"
 #include "ErrorReporter.h"
@@ -34,6 +35,7 @@ private slots:
     void colourReadAndWrittenBack();
     void timesheetWindowFirstAndReportPeriod();
     void exportCommandsThroughTheMenu();
+    void timesheetExportAndPurgeThroughTheMenu();
 
 private:
     void setSysVer(const QVariant& version);
@@ -282,6 +284,57 @@ void TestStartup::exportCommandsThroughTheMenu()
     const QJsonObject t = dbfreader::read(env->path(QStringLiteral("prjact.dbf")));
     QVERIFY2(!t.contains(QStringLiteral("error")), qPrintable(t.value(QStringLiteral("error")).toString()));
     QCOMPARE(t.value(QStringLiteral("records")).toArray(), QJsonArray({ QJsonArray({ "P1", "Projet", 1, "Analyse" }) }));
+}
+
+// Export > Timesheets and Purge > Timesheets open the selection dialog, whose Ok runs the
+// export or the purge over its two dates.
+void TestStartup::timesheetExportAndPurgeThroughTheMenu()
+{
+    setSysVer(3.5);
+    {
+        qdb::Database db;
+        db.setAliasName(QStringLiteral("QUILLMARK"));
+        db.open();
+        db.execute(QStringLiteral("INSERT INTO Emp VALUES ('E1', 'Employé')"));
+        db.execute(QStringLiteral("INSERT INTO Prj VALUES ('P1', 'Projet')"));
+        db.execute(QStringLiteral("INSERT INTO Act VALUES (1, 'Analyse')"));
+        const QString tem = QStringLiteral("INSERT INTO Tem (TEMCOD, TEMDAT, EMPCOD, TEMNBRHEU, ACTCOD, TEMFAC, TEMNOT, PRJCOD) VALUES (?, ?, 'E1', ?, 1, ?, ?, 'P1')");
+        db.execute(tem, { 1, "2021-03-09", 7.5, 1, "a\tb" });
+        db.execute(tem, { 2, "2021-03-10", 2, 0, QVariant() });
+        db.execute(tem, { 3, "2021-03-11", 1, 0, QVariant() });
+    }
+    QVERIFY(StartUp());
+    auto action = [](const char* name) { return FMain->findChild<QAction*>(QLatin1String(name)); };
+    QVERIFY(action("actExportTimesheets")->isEnabled());
+    QVERIFY(action("actPurgeTimesheets")->isEnabled());
+    QStringList dialogsRun;
+    dialogs->onDialog = [&](QDialog* d) {
+        auto* sel = qobject_cast<TFSelDat*>(d);
+        if (!sel)
+            return int(QDialog::Accepted);
+        dialogsRun << QString::number(sel->tag());
+        sel->setPeriod(QDate(2021, 3, 9), QDate(2021, 3, 10));
+        sel->BitBtn1Click();
+        return sel->result();
+    };
+    dialogs->fileNames = { env->path(QStringLiteral("tem.txt")) };
+    dialogs->selectedFilters = { 2 };
+    action("actExportTimesheets")->trigger();
+    QFile text(env->path(QStringLiteral("tem.txt")));
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = text.readAll().split('\n');
+    QCOMPARE(lines.size(), 4); // header, two entries, and the end after the last CR LF
+    QVERIFY(lines[1].endsWith("\tVrai\ta b\t\r"));
+
+    dialogs->answers = { qui::Answer::Yes };
+    action("actPurgeTimesheets")->trigger();
+    QCOMPARE(dialogsRun, QStringList({ "4", "7" }));
+    qdb::Query q;
+    q.setDatabase(FData->Db);
+    q.setSql({ QStringLiteral("Select TemCod From Tem") });
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.fields().front()->asInteger(), 3);
 }
 
 QTEST_MAIN(TestStartup)

@@ -43,6 +43,7 @@ DbaseWriter::DbaseWriter(const QString& fileName, const QList<Column>& columns)
                 ch = '_';
         l.name = name;
         l.decimals = 0;
+        l.oneLine = c.oneLine;
         switch (c.type) {
         case FieldType::String:
             l.type = 'C';
@@ -124,6 +125,13 @@ QByteArray DbaseWriter::header() const
 }
 
 namespace {
+void oneLine(char* from, char* to)
+{
+    for (char* p = from; p != to; ++p)
+        if (*p == '\t' || *p == '\n' || *p == '\r')
+            *p = ' ';
+}
+
 // A number as the text of a numeric column: 15 significant digits, '.' as the point, plain
 // notation whenever it fits the width, and the count of digits after the point.
 QByteArray numberText(double v, int width, int* decimals)
@@ -172,7 +180,10 @@ void DbaseWriter::writeField(Layout& l, const QVariant& value, char* out)
     case 'C': {
         m_text.clear();
         AnsiCodePage::encodeAppend(value.toString(), m_text);
-        std::memcpy(out, m_text.constData(), size_t(std::min<qsizetype>(m_text.size(), l.length)));
+        const qsizetype n = std::min<qsizetype>(m_text.size(), l.length);
+        std::memcpy(out, m_text.constData(), size_t(n));
+        if (l.oneLine)
+            oneLine(out, out + n);
         break;
     }
     case 'N': {
@@ -193,8 +204,15 @@ void DbaseWriter::writeField(Layout& l, const QVariant& value, char* out)
     }
     case 'D': {
         const QDate d = value.toDate();
-        if (d.isValid() && d.year() >= 0 && d.year() <= 9999)
-            std::memcpy(out, d.toString(QStringLiteral("yyyyMMdd")).toLatin1().constData(), DateWidth);
+        if (d.isValid() && d.year() >= 0 && d.year() <= 9999) {
+            int y = d.year(), m = d.month(), day = d.day();
+            for (int i = 3; i >= 0; --i, y /= 10)
+                out[i] = char('0' + y % 10);
+            out[4] = char('0' + m / 10);
+            out[5] = char('0' + m % 10);
+            out[6] = char('0' + day / 10);
+            out[7] = char('0' + day % 10);
+        }
         break;
     }
     case 'L': *out = value.toBool() ? 'T' : 'F'; break;
@@ -203,6 +221,8 @@ void DbaseWriter::writeField(Layout& l, const QVariant& value, char* out)
         AnsiCodePage::encodeAppend(value.toString(), m_text);
         if (m_text.isEmpty())
             break;
+        if (l.oneLine)
+            oneLine(m_text.data(), m_text.data() + m_text.size());
         const QByteArray s = QByteArray::number(writeMemo(m_text));
         std::memcpy(out + l.length - s.size(), s.constData(), size_t(s.size()));
         break;

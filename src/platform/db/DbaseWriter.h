@@ -24,6 +24,7 @@ public:
         QString name;    // the first 10 characters, upper case, are the column's name
         FieldType type;  // String, Integer, Float, Date, Boolean or Memo
         int size = 0;    // characters of a String column (1-254; 0 takes 254)
+        bool oneLine = false; // texts: each TAB, LF and CR written as a space
     };
 
     // Opens the temporary files; throws EngineError (IoError) when they cannot be created.
@@ -46,6 +47,7 @@ private:
         int length;
         int decimals;
         int offset;
+        bool oneLine;
     };
     void writeField(Layout& l, const QVariant& value, char* out);
     QByteArray header() const;

@@ -685,7 +685,11 @@ bool Query::fetchLive()
             throw m_db->backend().translate(error, QStringLiteral("%1: The query cannot be run").arg(objectName()));
         return false;
     }
-    const int n = m_live->record().count();
+    // Only the columns the fields read (asking the statement for its record costs more than
+    // reading the row).
+    int n = 0;
+    for (const int c : m_columnOfField)
+        n = std::max(n, c + 1);
     QVector<QVariant> raw(n);
     for (int c = 0; c < n; ++c)
         if (!m_live->isNull(c))
