@@ -163,7 +163,10 @@ public:
         default: {
             // CleanControlChars, in place on the encoded bytes (the code page keeps them).
             const qsizetype from = out.size();
-            qdb::AnsiCodePage::encodeAppend(v.toString(), out);
+            if (v.typeId() == QMetaType::QString)
+                qdb::AnsiCodePage::encodeAppend(*static_cast<const QString*>(v.constData()), out);
+            else
+                qdb::AnsiCodePage::encodeAppend(v.toString(), out);
             for (char* p = out.data() + from, *end = out.data() + out.size(); p != end; ++p)
                 if (*p == '\t' || *p == '\n' || *p == '\r')
                     *p = ' ';
@@ -194,8 +197,9 @@ void ExportText(const QString& fileName, qdb::Dataset& dataset)
             return;
         if (file.write(out) != out.size())
             writeFailed(file);
-        out.clear();
+        out.resize(0); // keeps the buffer
     };
+    out.reserve((1 << 16) + 4096);
     for (const qdb::Field* f : fields) {
         qdb::AnsiCodePage::encodeAppend(f->fieldName().toUpper(), out);
         out.append('\t');

@@ -178,7 +178,7 @@ void DbaseWriter::writeField(Layout& l, const QVariant& value, char* out)
     }
     switch (l.type) {
     case 'C': {
-        m_text.clear();
+        m_text.resize(0); // keeps the buffer for the next value
         AnsiCodePage::encodeAppend(value.toString(), m_text);
         const qsizetype n = std::min<qsizetype>(m_text.size(), l.length);
         std::memcpy(out, m_text.constData(), size_t(n));
@@ -217,7 +217,7 @@ void DbaseWriter::writeField(Layout& l, const QVariant& value, char* out)
     }
     case 'L': *out = value.toBool() ? 'T' : 'F'; break;
     case 'M': {
-        m_text.clear();
+        m_text.resize(0); // keeps the buffer for the next value
         AnsiCodePage::encodeAppend(value.toString(), m_text);
         if (m_text.isEmpty())
             break;
