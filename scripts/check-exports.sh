@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 out=${2:-$(mktemp -d /tmp/quillmark-exports.XXXXXX)}
 
-packages=(libreoffice-calc-nogui libreoffice-writer-nogui libreoffice-draw-nogui imagemagick libwmf-bin poppler-utils)
+packages=(libreoffice-calc-nogui libreoffice-base-drivers libreoffice-writer-nogui libreoffice-draw-nogui imagemagick libwmf-bin poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -90,12 +90,14 @@ for ext in txt csv html xls rtf; do
   first_page_png "$dir/report.pdf" "$ext"
 done
 
-# The timesheet exports in Calc: the dBase table (its language-driver byte names Windows-1252)
-# and the text file read as Windows-1252 (character set 1), tab-separated. Calc saves each as
-# UTF-8 CSV, whose cells are checked whole (a printed page would clip the long ones).
+# The timesheet exports in Calc (its dBase import needs libreoffice-base-drivers), both read as
+# Windows-1252: Calc takes the dBase table's character set from its import options ("ANSI"),
+# not from the table's language-driver byte, and would read DOS-850 without them; the text file
+# tab-separated with character set 1. Calc saves each as UTF-8 CSV, whose cells are checked
+# whole (a printed page would clip the long ones).
 mkdir -p "$out/read/tem"
 utf8_csv="csv:Text - txt - csv (StarCalc):44,34,76"
-if soffice_convert "$utf8_csv" "$out/read/tem" "$out/files/tem.dbf" && [ -s "$out/read/tem/tem.csv" ]; then
+if soffice_convert "$utf8_csv" "$out/read/tem" "$out/files/tem.dbf" "dBase:ANSI" && [ -s "$out/read/tem/tem.csv" ]; then
   expect "LibreOffice Calc reads the timesheet dBase export" "$out/read/tem/tem.csv" \
     "TEMDAT" "TEMNOT" "Employé" "Frédérique" "Projet été" "7.5" "line1  line2 end" "Œuvre – ?ód?"
 else
