@@ -1,5 +1,6 @@
 #include "About.h"
 
+#include "WindowFrame.h"
 #include "Data.h"
 #include "ImageLists.h"
 #include "Res.h"
@@ -50,8 +51,8 @@ TFAbout::TFAbout(QWidget* parent)
     , ui(new Ui::TFAbout)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
+    qui::setDialogFrame(this, false);
     setProperty("helpContext", HelpContext);
     setMouseTracking(true);
     QPalette black = ui->Panel1->palette();

@@ -9,3 +9,5 @@ quint32 TitlesColour();
 void setTitlesColour(quint32 bgr);
 QColor colourFromBgr(quint32 bgr);
 quint32 bgrFromColour(const QColor& colour);
+// TitlesColour() as a colour to paint with.
+QColor accentColour();

@@ -1,10 +1,12 @@
 #include "dberreur.h"
+#include "WindowFrame.h"
 #include "ui_dberreur.h"
 
 #include "DialogService.h"
 #include "EngineError.h"
 #include "ImageLists.h"
 #include "TitlesColour.h"
+#include "WindowHeader.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -22,19 +24,10 @@ TFDBErreur::TFDBErreur(QWidget* parent)
     // Only the width is pinned: the Details button changes the height of the shown window,
     // which some window systems refuse while height constraints are set.
     setFixedWidth(545);
+    qui::setDialogFrame(this, false);
     setClientHeight(ShortHeight);
 
-    // Yellow, the default titles colour, needs a dark ground to be read.
-    QPalette header = ui->Panel1->palette();
-    header.setColor(QPalette::Window, QColor(28, 36, 52));
-    ui->Panel1->setPalette(header);
-    QFont font = ui->Label3->font();
-    font.setFamilies({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans") });
-    font.setPixelSize(16);
-    font.setBold(true);
-    font.setItalic(true);
-    ui->Label3->setFont(font);
-    ui->Image2->setPixmap(ImageLists::applicationIcon().pixmap(32, 32));
+    qui::WindowHeader::setUp(ui->Panel1, ui->Image2, ui->Label3, ImageLists::applicationIcon());
     ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(33, 33));
     ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -86,7 +79,12 @@ void TFDBErreur::fill(const qdb::EngineError& error, const QString& context, con
     ui->Memo1->setPlainText(listing(error).join(QLatin1Char('\n')));
 }
 
-void TFDBErreur::setClientHeight(int height) { resize(545, height); }
+void TFDBErreur::setClientHeight(int height)
+{
+    resize(545, height);
+    // The listing shows only at the tall height: at the short one not even its edge.
+    ui->Memo1->setVisible(height >= LongHeight);
+}
 
 void TFDBErreur::showEvent(QShowEvent* event)
 {
@@ -99,9 +97,7 @@ void TFDBErreur::FormShow()
 {
     Tag = 0;
     setClientHeight(ShortHeight);
-    QPalette text = ui->Label3->palette();
-    text.setColor(QPalette::WindowText, colourFromBgr(TitlesColour()));
-    ui->Label3->setPalette(text);
+    qui::WindowHeader::paint(ui->Label3, accentColour());
     ui->Label3->setVisible(true);
     if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -1,5 +1,6 @@
 #include "ActAm.h"
 
+#include "TitlesColour.h"
 #include "WindowHeader.h"
 
 #include "Data.h"
@@ -28,7 +29,7 @@ TFActAm::~TFActAm()
 
 void TFActAm::FormShow()
 {
-    WindowHeader::paint(ui->Label1, WindowHeader::titlesColour());
+    qui::WindowHeader::paint(ui->Label1, accentColour());
     const bool adding = Tag == 1;
     ui->Label1->setText(
         adding ? QStringLiteral("Adding an activity") : QStringLiteral("Editing an activity"));

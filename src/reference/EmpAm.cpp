@@ -1,5 +1,6 @@
 #include "EmpAm.h"
 
+#include "TitlesColour.h"
 #include "WindowHeader.h"
 
 #include "Data.h"
@@ -29,7 +30,7 @@ TFEmpAM::~TFEmpAM()
 
 void TFEmpAM::FormShow()
 {
-    WindowHeader::paint(ui->Label1, WindowHeader::titlesColour());
+    qui::WindowHeader::paint(ui->Label1, accentColour());
     const bool adding = Tag == 1;
     ui->Label1->setText(
         adding ? QStringLiteral("Adding an employee") : QStringLiteral("Editing an employee"));

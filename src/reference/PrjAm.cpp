@@ -1,6 +1,8 @@
 #include "PrjAm.h"
 
 #include "Act.h"
+#include "TitlesColour.h"
+#include "Fit.h"
 #include "WindowHeader.h"
 
 #include "Data.h"
@@ -12,6 +14,7 @@
 #include "ui_PrjAm.h"
 
 #include <QMenu>
+#include <QStyle>
 #include <QSet>
 #include <optional>
 
@@ -28,6 +31,7 @@ TFPrjAm::TFPrjAm(QWidget* parent)
         edit->setDataSource(FData->SouPrj);
     ui->DBEdit1->setDataField(QStringLiteral("PRJCOD"));
     ui->DBEdit2->setDataField(QStringLiteral("PRJDES"));
+    fitLayout();
 
     QListWidget* list = ui->CheckListBox1;
     QPalette face = list->palette();
@@ -61,6 +65,28 @@ TFPrjAm::TFPrjAm(QWidget* parent)
     connect(ui->BitBtn3, &QPushButton::clicked, this, &TFPrjAm::BitBtn3Click);
 }
 
+void TFPrjAm::fitLayout()
+{
+    // A code of twelve capitals shows whole: its box grows, the description moves along and the
+    // dialog, its heading and the activity list widen by as much, the buttons keeping to the
+    // right edge. The toggle button is as wide as its longer caption.
+    const int grow = qui::Fit::growRight(ui->DBEdit1, qui::Fit::lineEditWidth(ui->DBEdit1, QString(12, QLatin1Char('N'))),
+        { ui->Label3, ui->DBEdit2 });
+    ui->Label2->resize(ui->DBEdit1->width(), ui->Label2->height());
+    for (QWidget* w : { static_cast<QWidget*>(ui->Panel1), static_cast<QWidget*>(ui->CheckListBox1) })
+        w->resize(w->width() + grow, w->height());
+    for (QWidget* w : { ui->BitBtn1, ui->BitBtn2, ui->BitBtn3 })
+        w->move(w->x() + grow, w->y());
+    setFixedSize(width() + grow, height());
+    const QFontMetrics fm = ui->BitBtn3->fontMetrics();
+    const int caption = qMax(fm.horizontalAdvance(QStringLiteral("Activities >> ")), fm.horizontalAdvance(QStringLiteral("Activities << ")));
+    const int needed = caption + 2 * ui->BitBtn3->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, ui->BitBtn3) + 2;
+    if (needed > ui->BitBtn3->width()) { // grows to the left, keeping its right edge on the list's
+        const int right = ui->BitBtn3->geometry().right();
+        ui->BitBtn3->setGeometry(right + 1 - needed, ui->BitBtn3->y(), needed, ui->BitBtn3->height());
+    }
+}
+
 TFPrjAm::~TFPrjAm()
 {
     delete ui;
@@ -68,7 +94,7 @@ TFPrjAm::~TFPrjAm()
 
 void TFPrjAm::FormShow()
 {
-    WindowHeader::paint(ui->Label1, WindowHeader::titlesColour());
+    qui::WindowHeader::paint(ui->Label1, accentColour());
     const bool adding = Tag == 1;
     ui->Label1->setText(adding ? QStringLiteral("Adding a project") : QStringLiteral("Editing a project"));
     ui->DBEdit1->setEnabled(adding);

@@ -56,6 +56,7 @@ protected:
     void FormShow() override;
 
 private:
+    void fitLayout();
     void appendActivities();
     void rewriteLinks();
     // After a rolled-back Ok: the project back in insert or edit state with what was typed.

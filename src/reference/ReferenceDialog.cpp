@@ -1,5 +1,6 @@
 #include "ReferenceDialog.h"
 
+#include "WindowFrame.h"
 #include "WindowHeader.h"
 
 #include "Database.h"
@@ -23,9 +24,10 @@ void ReferenceDialog::setUpDialog(QFrame* panel, QLabel* image, QLabel* title)
 {
     setWindowTitle(Res::AppTitle);
     setWindowIcon(ImageLists::applicationIcon());
-    WindowHeader::setUp(panel, image, title);
+    qui::WindowHeader::setUp(panel, image, title, ImageLists::applicationIcon());
     setFixedSize(size());
-    WindowHeader::centre(this);
+    qui::setDialogFrame(this, false);
+    qui::WindowHeader::centre(this);
 }
 
 QString ReferenceDialog::failure(const char* adding, const char* editing) const

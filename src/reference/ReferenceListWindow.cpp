@@ -1,6 +1,7 @@
 #include "ReferenceListWindow.h"
 
 #include "KeystrokeSearch.h"
+#include "TitlesColour.h"
 #include "WindowHeader.h"
 
 #include "DBGrid.h"
@@ -64,8 +65,8 @@ void ReferenceListWindow::setUpList(const Controls& controls, const Design& desi
     setFont(sansSerif(design.basePixels));
     setProperty("helpContext", design.helpContext);
 
-    WindowHeader::setUp(c.Panel1, c.Image1, c.Label1);
-    WindowHeader::setUpBand(c.Panel2);
+    qui::WindowHeader::setUp(c.Panel1, c.Image1, c.Label1, ImageLists::applicationIcon());
+    qui::WindowHeader::setUpBand(c.Panel2);
     const struct {
         QToolButton* button;
         QAction* action;
@@ -75,7 +76,7 @@ void ReferenceListWindow::setUpList(const Controls& controls, const Design& desi
         { c.ToolButton2, c.Edit, ImageLists::Edit, &ReferenceListWindow::ToolButton2Click },
         { c.ToolButton3, c.Delete, ImageLists::Delete, &ReferenceListWindow::ToolButton3Click } };
     QPalette buttons = c.Panel1->palette();
-    buttons.setColor(QPalette::ButtonText, WindowHeader::bandText());
+    buttons.setColor(QPalette::ButtonText, qui::WindowHeader::bandText());
     for (const auto& cmd : commands) {
         cmd.button->setIcon(buttonIcon(cmd.image));
         cmd.button->setIconSize(QSize(16, 16));
@@ -132,10 +133,10 @@ bool ReferenceListWindow::sortedByName() const
 
 void ReferenceListWindow::paintSortLabels()
 {
-    const QColor accent = WindowHeader::titlesColour(), text = WindowHeader::bandText();
+    const QColor accent = accentColour(), text = qui::WindowHeader::bandText();
     const bool byName = sortedByName();
-    WindowHeader::paint(m_controls.Label2, byName ? text : accent);
-    WindowHeader::paint(m_controls.Label3, byName ? accent : text);
+    qui::WindowHeader::paint(m_controls.Label2, byName ? text : accent);
+    qui::WindowHeader::paint(m_controls.Label3, byName ? accent : text);
 }
 
 void ReferenceListWindow::stretchLastColumn()
@@ -207,13 +208,13 @@ void ReferenceListWindow::FormActivate()
         qui::reportError(e);
     }
     if (m_design.titleOnActivation)
-        WindowHeader::paint(m_controls.Label1, WindowHeader::titlesColour());
+        qui::WindowHeader::paint(m_controls.Label1, accentColour());
     paintSortLabels();
 }
 
 void ReferenceListWindow::paintTitles()
 {
-    WindowHeader::paint(m_controls.Label1, WindowHeader::titlesColour());
+    qui::WindowHeader::paint(m_controls.Label1, accentColour());
     paintSortLabels();
 }
 
@@ -226,7 +227,7 @@ void ReferenceListWindow::becomePicker(int clientWidth)
     setWindowTitle(QStringLiteral("Quillmark 3.0"));
     setWindowIcon(ImageLists::applicationIcon());
     resize(clientWidth, height());
-    WindowHeader::centre(this);
+    qui::WindowHeader::centre(this);
 }
 
 int ReferenceListWindow::runDialog(QDialog* dialog)

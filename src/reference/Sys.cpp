@@ -1,9 +1,11 @@
 #include "Sys.h"
+#include "WindowFrame.h"
 #include "ui_Sys.h"
 
 #include "Data.h"
 #include "DialogService.h"
 #include "EngineError.h"
+#include "ImageLists.h"
 #include "WindowHeader.h"
 #include "Res.h"
 #include "SettingsStore.h"
@@ -29,9 +31,10 @@ TFSys::TFSys(QWidget* parent)
     // Create: icon and caption.
     setWindowTitle(Res::AppTitle);
     setFixedSize(315, 223);
+    qui::setDialogFrame(this, false);
 
-    WindowHeader::setUp(ui->Panel1, ui->Image1, ui->Label1);
-    WindowHeader::centre(this);
+    qui::WindowHeader::setUp(ui->Panel1, ui->Image1, ui->Label1, ImageLists::applicationIcon());
+    qui::WindowHeader::centre(this);
 
     ui->DBEdit2->setDataSource(FData->SouSys);
     ui->DBEdit2->setDataField(QStringLiteral("SYSACTCODCPT"));
@@ -46,6 +49,25 @@ TFSys::TFSys(QWidget* parent)
         grid->setHorizontalSpacing(0);
         grid->setContentsMargins(6, grid->contentsMargins().top(), 0, grid->contentsMargins().bottom());
     }
+    // The caption sits in the frame's top line, and the frame stands clear of the window's edges.
+    ui->DBRadioGroup1->setStyleSheet(QStringLiteral(
+        "qui--DBRadioGroup { border: 1px solid palette(dark); border-radius: 2px; margin-top: 7px; padding-top: 4px; }"
+        "qui--DBRadioGroup::title { subcontrol-origin: margin; subcontrol-position: top left; left: 8px; padding: 0px; }"));
+    ui->DBRadioGroup1->setGeometry(ui->DBRadioGroup1->geometry().adjusted(6, 0, -6, 0));
+    // Every day's name shows whole: the dialog widens by what the four columns lack, its heading
+    // and its right-hand controls moving along.
+    ui->DBRadioGroup1->ensurePolished();
+    const int grow = qMax(0, ui->DBRadioGroup1->sizeHint().width() - ui->DBRadioGroup1->width());
+    if (grow > 0) {
+        ui->DBRadioGroup1->resize(ui->DBRadioGroup1->width() + grow, ui->DBRadioGroup1->height());
+        ui->Panel1->resize(ui->Panel1->width() + grow, ui->Panel1->height());
+        for (QWidget* w : { static_cast<QWidget*>(ui->Label5), static_cast<QWidget*>(ui->DBEdit2),
+                 static_cast<QWidget*>(ui->BitBtn1), static_cast<QWidget*>(ui->BitBtn2) })
+            w->move(w->x() + grow, w->y());
+        setFixedSize(width() + grow, height());
+    }
+    // The colour button shows its frame at rest, as a button beside the colour it changes.
+    ui->SpeedButton1->setAutoRaise(false);
     ui->DBRadioGroup1->setDataSource(FData->SouSys);
     ui->DBRadioGroup1->setDataField(QStringLiteral("SYSPREJOUPER"));
 
@@ -88,7 +110,7 @@ void TFSys::showColour()
     QPalette sample = ui->PanCouTit->palette();
     sample.setColor(QPalette::Window, c);
     ui->PanCouTit->setPalette(sample);
-    WindowHeader::paint(ui->Label1, c);
+    qui::WindowHeader::paint(ui->Label1, c);
 }
 
 void TFSys::SpeedButton1Click()

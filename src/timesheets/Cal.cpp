@@ -1,9 +1,12 @@
 #include "Cal.h"
 #include "ui_Cal.h"
 
+#include "Fit.h"
 #include "Tem.h"
 
 #include <QCalendarWidget>
+#include <algorithm>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TFCal* FCal = nullptr;
@@ -16,12 +19,13 @@ TFCal::TFCal(QWidget* parent)
     ui->setupUi(this);
     FCal = this;
     setProperty("helpContext", HelpContext);
-    // The outer size of the design; the calendar fills the window.
-    move(8, 228);
-    resize(201, 189);
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(ui->MonthCalendar1);
+    // The design's size, grown until the month shows whole and the window manager has room for
+    // the caption; the calendar fills the window.
+    const QSize month = ui->MonthCalendar1->sizeHint();
+    resize(std::max({ 201, month.width(), qui::Fit::captionWidth(this) }), qMax(189, month.height()));
     // Every user change of the day counts, mouse or keyboard, so that the timesheet window never
     // shows another day than the calendar.
     connect(ui->MonthCalendar1, &QCalendarWidget::selectionChanged, this, &TFCal::MonthCalendar1Click);
@@ -35,6 +39,17 @@ TFCal::~TFCal()
 }
 
 void TFCal::FormCreate() { setDate(QDate::currentDate()); }
+
+void TFCal::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || m_placed)
+        return;
+    // First shown at the right of the main window, under the timesheet window's heading: the
+    // toolbar, the date and the lists stay in view. Later the user's place holds.
+    m_placed = true;
+    qui::Fit::placeAtRight(this, TFTem::HeaderHeight + 4);
+}
 
 QDate TFCal::date() const { return ui->MonthCalendar1->selectedDate(); }
 

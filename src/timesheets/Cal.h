@@ -29,10 +29,14 @@ public:
     // The user chose a date (also run by the note search): the timesheet window follows.
     void MonthCalendar1Click();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void FormCreate();
 
     std::unique_ptr<Ui::TFCal> ui;
+    bool m_placed = false;
 };
 
 extern TFCal* FCal;

@@ -4,12 +4,14 @@
 #include "Cal.h"
 #include "DialogService.h"
 #include "EngineError.h"
+#include "Fit.h"
 #include "Field.h"
 #include "ImageLists.h"
 #include "Period.h"
 #include "Res.h"
 #include "TemAm.h"
 #include "TitlesColour.h"
+#include "WindowHeader.h"
 #include "dberreur.h"
 #include "rech.h"
 
@@ -25,17 +27,6 @@
 TFTem* FTem = nullptr;
 
 namespace {
-
-// The dark ground of window headings, on which the titles colour and the white toolbar pictures read.
-void paintHeader(QWidget* panel)
-{
-    panel->setStyleSheet(QStringLiteral(
-        "QFrame#Panel1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #28407c, stop:0.5 #16244c,"
-        " stop:1 #0a1228); border: 1px solid #0a1228; }"
-        "QFrame#Panel1 QToolButton { color: white; border: 1px solid transparent; border-radius: 3px; }"
-        "QFrame#Panel1 QToolButton:hover { background: rgba(255, 255, 255, 40); border-color: rgba(255, 255, 255, 90); }"
-        "QFrame#Panel1 QToolButton:disabled { color: rgba(255, 255, 255, 110); }"));
-}
 
 QIcon toolIcon(int index)
 {
@@ -57,16 +48,14 @@ TFTem::TFTem(QWidget* parent)
     setProperty("Tag", 0);
     setWindowTitle(QStringLiteral("TimeSheets"));
 
-    QFont heading(QStringLiteral("Arial"));
-    heading.setPixelSize(16);
-    heading.setBold(true);
-    heading.setItalic(true);
-    ui->Label1->setFont(heading);
+    qui::WindowHeader::setUp(ui->Panel1, ui->Image1, ui->Label1, ImageLists::applicationIcon());
+    qui::WindowHeader::setUpButtons({ ui->ToolButton1, ui->ToolButton2, ui->ToolButton3, ui->ToolButton7, ui->SpeedButton1, ui->SpeedButton3 });
+    // The totals read in the accent colour on the heading's ground.
+    qui::WindowHeader::setUpBand(ui->Panel3);
     QFont totals(QStringLiteral("Arial"));
     totals.setPixelSize(11);
     totals.setBold(true);
     ui->Panel3->setFont(totals);
-    paintHeader(ui->Panel1);
     setupToolBar();
 
     ui->DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
@@ -80,7 +69,13 @@ TFTem::TFTem(QWidget* parent)
     ui->DBGrid1->setColumns({ QString(), QStringLiteral("EMPNOM") });
     ui->DBGrid1->setReadOnly(true);
     ui->DBGrid1->setColumnWidth(0, 20);
-    ui->DBGrid1->setColumnWidth(1, 109);
+    // Ordinary names show whole: the list is as wide as a long name, the icon column and the
+    // scroll bar, and the name column takes what the scroll bar leaves, so no horizontal bar.
+    const int nameWidth = qMax(109, qui::Fit::textWidth(ui->DBGrid1->fontMetrics(), 30) + 8);
+    m_listWidth = qMax(145, 20 + nameWidth + ui->DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ui->DBGrid1));
+    ui->DBGrid1->setColumnWidth(1, nameWidth);
+    ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    ui->DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->DBGrid1->setShowGrid(false);
     ui->DBGrid1->horizontalHeader()->hide();
     ui->DBGrid1->verticalHeader()->hide();
@@ -135,7 +130,6 @@ TFTem::~TFTem()
 
 void TFTem::setupToolBar()
 {
-    ui->Image1->setPixmap(ImageLists::applicationIcon().pixmap(32, 32));
     const struct {
         QToolButton* button;
         int image;
@@ -206,11 +200,11 @@ void TFTem::FormResize()
     // The design's alignments: header on top, totals at the bottom, employees on the left,
     // the entries with the note below them in the rest.
     const int w = width(), h = height();
-    ui->Panel1->setGeometry(0, 0, w, 89);
+    ui->Panel1->setGeometry(0, 0, w, HeaderHeight);
     ui->Panel3->setGeometry(0, h - 45, w, 45);
-    const int middle = qMax(0, h - 89 - 45);
-    ui->DBGrid1->setGeometry(0, 89, 145, middle);
-    ui->Panel2->setGeometry(145, 89, qMax(0, w - 145), middle);
+    const int middle = qMax(0, h - HeaderHeight - 45);
+    ui->DBGrid1->setGeometry(0, HeaderHeight, m_listWidth, middle);
+    ui->Panel2->setGeometry(m_listWidth, HeaderHeight, qMax(0, w - m_listWidth), middle);
     const int gridHeight = qMax(0, middle - 75);
     ui->DBCtrlGrid1->setGeometry(0, 0, ui->Panel2->width(), gridHeight);
     ui->PanMemo->setGeometry(0, gridHeight, ui->Panel2->width(), 75);
@@ -227,15 +221,7 @@ void TFTem::fitDatePicker()
 {
     // A short date format that writes the month's name ("28 Dec 2026") needs more than the
     // design's width: the picker grows and the next-week button and the tabs move along.
-    QDateEdit* picker = ui->DateTimePicker1;
-    const QString widest = QLocale().toString(QDate(2000, 9, 28), QLocale::ShortFormat);
-    const int needed = picker->fontMetrics().horizontalAdvance(widest + QStringLiteral("  ")) + 26;
-    const int grow = needed - picker->width();
-    if (grow <= 0)
-        return;
-    picker->resize(needed, picker->height());
-    for (QWidget* w : { static_cast<QWidget*>(ui->SpeedButton3), static_cast<QWidget*>(ui->TabControl1) })
-        w->move(w->x() + grow, w->y());
+    qui::Fit::growRight(ui->DateTimePicker1, qui::Fit::dateEditWidth(ui->DateTimePicker1), { ui->SpeedButton3, ui->TabControl1 });
 }
 
 bool TFTem::isTimesheetViewActive() const { return property("Tag").toInt() == 1; }
@@ -385,18 +371,10 @@ void TFTem::UpdatePeriodHours(bool billable, const QDate& date)
 
 void TFTem::applyTitlesColour()
 {
-    const QColor c = colourFromBgr(TitlesColour());
-    QPalette p = ui->Label1->palette();
-    p.setColor(QPalette::WindowText, c);
-    ui->Label1->setPalette(p);
-    QPalette totals = ui->Panel3->palette();
-    totals.setColor(QPalette::WindowText, c);
-    // The totals read in the accent colour on the heading's dark ground.
-    totals.setColor(QPalette::Window, QColor(22, 36, 76));
-    ui->Panel3->setAutoFillBackground(true);
-    ui->Panel3->setPalette(totals);
+    const QColor c = accentColour();
+    qui::WindowHeader::paint(ui->Label1, c);
     for (QLabel* l : ui->Panel3->findChildren<QLabel*>())
-        l->setPalette(totals);
+        qui::WindowHeader::paint(l, c);
 }
 
 void TFTem::paintPanel(QPainter& p, const QRect& r, int, bool selected)
@@ -406,12 +384,16 @@ void TFTem::paintPanel(QPainter& p, const QRect& r, int, bool selected)
     const QColor text = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::WindowText);
     p.setPen(text);
     p.setFont(font());
-    p.drawText(QRect(r.x() + 8, r.y() + 4, 73, 17), Qt::AlignLeft | Qt::AlignVCenter, FData->TabTemTEMDAT->displayText());
-    p.drawText(QRect(r.x() + 88, r.y() + 4, 129, 17), Qt::AlignRight | Qt::AlignVCenter, FData->TabTemheures->displayText());
-    p.drawText(QRect(r.x() + 8, r.y() + 22, 441, 17), Qt::AlignLeft | Qt::AlignVCenter, FData->TabTemprjact->displayText());
+    // A short date that names the month needs more than the design's 73 pixels: the hours and
+    // the check box move along.
+    const int shift = qMax(0, p.fontMetrics().horizontalAdvance(qui::Fit::widestShortDate()) + 2 - 73);
+    p.drawText(QRect(r.x() + 8, r.y() + 4, 73 + shift, 17), Qt::AlignLeft | Qt::AlignVCenter, FData->TabTemTEMDAT->displayText());
+    p.drawText(QRect(r.x() + 88 + shift, r.y() + 4, 129, 17), Qt::AlignRight | Qt::AlignVCenter, FData->TabTemheures->displayText());
+    p.drawText(QRect(r.x() + 8, r.y() + 22, qMax(441, r.width() - 16), 17), Qt::AlignLeft | Qt::AlignVCenter,
+        FData->TabTemprjact->displayText());
     if (hasEntries) {
         QStyleOptionButton box;
-        box.rect = QRect(r.x() + 248, r.y() + 4, 97, 17);
+        box.rect = QRect(r.x() + 248 + shift, r.y() + 4, 97, 17);
         box.text = QStringLiteral("Chargeable");
         box.palette = pal;
         box.palette.setColor(QPalette::ButtonText, text);

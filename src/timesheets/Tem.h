@@ -22,6 +22,7 @@ class QTabBar;
 class TFTem : public QWidget, public TotalsView {
     Q_OBJECT
 public:
+    static constexpr int HeaderHeight = 89; // the heading band with the tools, date and day tabs
     static constexpr int HelpContext = HelpContexts::Timesheets;
     static constexpr int PanelHeight = 41;
 
@@ -69,6 +70,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    int m_listWidth = 145; // the employee list: wide enough for an ordinary name
     void FormCreate();
     void FormResize();
     void fitDatePicker();

@@ -1,10 +1,13 @@
 #include "TemAm.h"
+#include "WindowFrame.h"
 #include "ui_TemAm.h"
 
 #include "Data.h"
 #include "DialogService.h"
 #include "EngineError.h"
+#include "Fit.h"
 #include "Act1.h"
+#include "ImageLists.h"
 #include "WindowHeader.h"
 #include "Prj1.h"
 #include "Res.h"
@@ -35,9 +38,10 @@ TFTemAm::TFTemAm(QWidget* parent)
     // Create: icon and caption.
     setWindowTitle(Res::AppTitle);
     setFixedSize(347, 432);
+    qui::setDialogFrame(this, false);
 
-    WindowHeader::setUp(ui->Panel1, ui->Image1, ui->Label1);
-    WindowHeader::centre(this);
+    qui::WindowHeader::setUp(ui->Panel1, ui->Image1, ui->Label1, ImageLists::applicationIcon());
+    qui::WindowHeader::centre(this);
 
     ui->DBText1->setDataSource(FData->SouEmp);
     ui->DBText1->setDataField(QStringLiteral("EMPNOM"));
@@ -61,6 +65,10 @@ TFTemAm::TFTemAm(QWidget* parent)
     ui->DBMemo1->setDataSource(FData->SouTem);
     ui->DBMemo1->setDataField(QStringLiteral("TEMNOT"));
     ui->DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The caption before the employee's name is as wide as its text; the name keeps its place.
+    ui->Label7->resize(qMax(ui->Label7->width(), ui->Label7->fontMetrics().horizontalAdvance(ui->Label7->text()) + 1), ui->Label7->height());
+    // The date box shows every short date whole; the picker's button follows it.
+    qui::Fit::growRight(ui->DBEdit2, qui::Fit::lineEditWidth(ui->DBEdit2, qui::Fit::widestShortDate()), { ui->DateTimePicker1 });
     // Only the drop-down button of the date picker shows beside the date box.
     ui->DateTimePicker1->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_calendar = ui->DateTimePicker1->calendarWidget(); // made on first use: before the filters
@@ -107,7 +115,7 @@ bool TFTemAm::entryActivityIsLinked() const
 
 void TFTemAm::FormShow()
 {
-    WindowHeader::paint(ui->Label1, WindowHeader::titlesColour());
+    qui::WindowHeader::paint(ui->Label1, accentColour());
     if (mode() == 0) {
         ui->Label1->setText(QStringLiteral("Editing a timesheet"));
         // The entry's project becomes current, so that its links are the ones listed.

@@ -6,6 +6,8 @@
 #include "DialogService.h"
 #include "EngineError.h"
 #include "ErrorReporter.h"
+#include "Fit.h"
+#include "ImageLists.h"
 #include "WindowHeader.h"
 #include "NoteSearch.h"
 #include "Res.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QStyle>
 
 TFRech* FRech = nullptr;
 
@@ -45,23 +48,28 @@ TFRech::TFRech(QWidget* parent)
     m_souCds->setObjectName(QStringLiteral("SouCDS"));
     m_souCds->setDataSet(m_cds);
 
-    WindowHeader::setUp(ui->Panel1, ui->Image1, ui->Label2);
+    qui::WindowHeader::setUp(ui->Panel1, ui->Image1, ui->Label2, ImageLists::applicationIcon());
     ui->Anim->setKind(qui::Animation::Kind::FileSearch);
 
     ui->DBCtrlGrid1->setDataSource(m_souCds);
     ui->DBCtrlGrid1->setRowCount(6);
     ui->DBCtrlGrid1->setPanelHeight(34);
     ui->DBCtrlGrid1->setPanelTextFields({ QStringLiteral("TemDat"), QStringLiteral("EmpNom"), QStringLiteral("PrjDes") });
-    ui->DBCtrlGrid1->setPaintPanel([this](QPainter& p, const QRect& r, int, bool) {
+    QFont small = font();
+    small.setPixelSize(11);
+    const QFontMetrics fm(small);
+    // A short date that names the month and ordinary long names show whole.
+    const int dateWidth = qMax(65, fm.horizontalAdvance(qui::Fit::widestShortDate()) + 2);
+    const int nameX = qMax(80, 8 + dateWidth + 7);
+    const int nameWidth = qMax(153, qui::Fit::textWidth(fm, 30) + 4);
+    ui->DBCtrlGrid1->setPaintPanel([this, small, dateWidth, nameX, nameWidth](QPainter& p, const QRect& r, int, bool) {
         auto text = [this](const char* name) { return m_cds->fieldByName(QString::fromLatin1(name))->displayText(); };
-        QFont small = font();
-        small.setPixelSize(11);
         p.setFont(small);
-        p.drawText(QRect(r.x() + 8, r.y() + 2, 65, 13), Qt::AlignLeft | Qt::AlignVCenter, text("TemDat"));
-        p.drawText(QRect(r.x() + 80, r.y() + 2, 153, 13), Qt::AlignLeft | Qt::AlignVCenter, text("EmpNom"));
-        p.drawText(QRect(r.x() + 80, r.y() + 18, 153, 13), Qt::AlignLeft | Qt::AlignVCenter, text("PrjDes"));
+        p.drawText(QRect(r.x() + 8, r.y() + 2, dateWidth, 13), Qt::AlignLeft | Qt::AlignVCenter, text("TemDat"));
+        p.drawText(QRect(r.x() + nameX, r.y() + 2, nameWidth, 13), Qt::AlignLeft | Qt::AlignVCenter, text("EmpNom"));
+        p.drawText(QRect(r.x() + nameX, r.y() + 18, nameWidth, 13), Qt::AlignLeft | Qt::AlignVCenter, text("PrjDes"));
     });
-
+    m_designSize = fitLayout(nameX + nameWidth);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TFRech::BitBtn1Click);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TFRech::BitBtn2Click);
     connect(ui->BitBtn3, &QPushButton::clicked, this, &TFRech::BitBtn3Click);
@@ -83,19 +91,46 @@ TFRech::~TFRech()
 void TFRech::FormCreate()
 {
     setWindowTitle(Res::AppTitle);
-    move(0, 0);
-    resize(274, 410);
+    resize(m_designSize);
+}
+
+QSize TFRech::fitLayout(int panelTextRight)
+{
+    // The results list shows its six panels whole under its frame, and is as wide as the
+    // panels' texts and the scroll bar; the heading and the list take the window's width.
+    qui::DBCtrlGrid* grid = ui->DBCtrlGrid1;
+    const int frame = grid->height() - grid->maximumViewportSize().height();
+    const int scrollBar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    const int width = qMax(274, panelTextRight + 6 + scrollBar + frame);
+    const int gridHeight = 6 * 34 + frame;
+    ui->Label3->move(ui->Memo1->x(), ui->Label3->y());
+    ui->Panel1->resize(width, ui->Panel1->height());
+    grid->setGeometry(0, grid->y(), width, gridHeight);
+    return QSize(width, grid->y() + gridHeight);
 }
 
 void TFRech::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (!event->spontaneous() && !m_placed)
+        placeBesideTheWork();
     applyTitlesColour();
+}
+
+void TFRech::placeBesideTheWork()
+{
+    // First shown at the right of the main window, under the calendar's place: the timesheet
+    // window's date, week buttons and employee list stay in view. Later the user's place holds.
+    m_placed = true;
+    int below = TFTem::HeaderHeight + 4;
+    if (FCal)
+        below += FCal->frameGeometry().height() + 4;
+    qui::Fit::placeAtRight(this, below);
 }
 
 void TFRech::applyTitlesColour()
 {
-    WindowHeader::paint(ui->Label2, WindowHeader::titlesColour());
+    qui::WindowHeader::paint(ui->Label2, accentColour());
 }
 
 void TFRech::resetResults()

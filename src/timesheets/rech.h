@@ -43,6 +43,8 @@ protected:
 
 private:
     void FormCreate();
+    QSize fitLayout(int panelTextRight);
+    void placeBesideTheWork();
     void resetResults();
 
     std::unique_ptr<Ui::TFRech> ui;
@@ -50,6 +52,8 @@ private:
     qdb::DataSource* m_souCds;
     bool m_running = false;
     int m_searching = 0;
+    QSize m_designSize;
+    bool m_placed = false;
     quint64 m_generation = 0; // a new Find ends the search it interrupts
 };
 

@@ -1,6 +1,7 @@
 #include "DialogService.h"
 
 #include "FileFilter.h"
+#include "WindowFrame.h"
 
 #include <QColorDialog>
 #include <QDialog>
@@ -60,7 +61,33 @@ Answer dismissed(Buttons buttons)
     return Answer::Cancel;
 }
 
+// A message box sized in its show event: it is centred on its parent only then, once its size
+// is known.
+class CentredMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    QWidget* over = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        centreOver(this, over);
+    }
+};
+
 } // namespace
+
+std::unique_ptr<QMessageBox> WidgetDialogService::messageBox(QWidget* parent, const QString& caption,
+    const QString& text, Icon icon, Buttons buttons)
+{
+    auto box = std::make_unique<CentredMessageBox>(toQt(icon), caption, text, toQt(buttons), parent);
+    box->over = parent;
+    // The close box where the box can be dismissed: a box with Ok or Cancel; a Yes/No question
+    // must be answered.
+    setDialogFrame(box.get(), buttons != Buttons::YesNo);
+    return box;
+}
 
 DialogService& DialogService::instance()
 {
@@ -78,8 +105,8 @@ void DialogService::setInstance(DialogService* service)
 Answer WidgetDialogService::message(QWidget* parent, const QString& caption, const QString& text, Icon icon,
     Buttons buttons)
 {
-    QMessageBox box(toQt(icon), caption, text, toQt(buttons), parent);
-    switch (box.exec()) {
+    const std::unique_ptr<QMessageBox> box = messageBox(parent, caption, text, icon, buttons);
+    switch (box->exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Cancel: return Answer::Cancel;
     case QMessageBox::Yes: return Answer::Yes;

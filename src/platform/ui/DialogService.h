@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QDialog;
+class QMessageBox;
 class QPrinter;
 class QWidget;
 
@@ -50,6 +52,10 @@ public:
     QString openFileName(QWidget* parent, const QString& caption, const QString& directory, const QString& filter) override;
     std::optional<QColor> color(QWidget* parent, const QColor& initial) override;
     bool print(QWidget* parent, QPrinter* printer) override;
+
+    // The message box message() runs: its frame and buttons set, centred on its parent when shown.
+    static std::unique_ptr<QMessageBox> messageBox(QWidget* parent, const QString& caption, const QString& text,
+        Icon icon, Buttons buttons);
 };
 
 // For tests: records every request and answers from a script; installs itself while it lives.

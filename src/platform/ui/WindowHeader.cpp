@@ -1,15 +1,13 @@
 #include "WindowHeader.h"
 
-#include "ImageLists.h"
-#include "TitlesColour.h"
-
 #include <QFrame>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QScreen>
+#include <QToolButton>
 
-namespace WindowHeader
-{
+namespace qui::WindowHeader {
 
 void setUpBand(QFrame* panel)
 {
@@ -24,12 +22,12 @@ void setUpBand(QFrame* panel)
     panel->setAutoFillBackground(true);
 }
 
-void setUp(QFrame* panel, QLabel* image, QLabel* title)
+void setUp(QFrame* panel, QLabel* image, QLabel* title, const QIcon& icon)
 {
     setUpBand(panel);
     // The icon keeps its proportions inside the picture's box.
     const int side = qMin(image->width(), image->height());
-    image->setPixmap(ImageLists::applicationIcon().pixmap(side, side));
+    image->setPixmap(icon.pixmap(side, side));
     image->setAlignment(Qt::AlignCenter);
     QFont f = title->font();
     f.setFamilies({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans") });
@@ -39,15 +37,17 @@ void setUp(QFrame* panel, QLabel* image, QLabel* title)
     title->setFont(f);
 }
 
-QColor bandText()
+void setUpButtons(const QList<QToolButton*>& buttons)
 {
-    return QColor(235, 238, 245);
+    for (QToolButton* b : buttons) {
+        QPalette p = b->palette();
+        p.setColor(QPalette::ButtonText, bandText());
+        p.setColor(QPalette::WindowText, bandText());
+        b->setPalette(p);
+    }
 }
 
-QColor titlesColour()
-{
-    return colourFromBgr(TitlesColour());
-}
+QColor bandText() { return QColor(235, 238, 245); }
 
 void paint(QLabel* label, const QColor& colour)
 {
@@ -60,8 +60,7 @@ void centre(QWidget* window)
 {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (screen)
-        window->move(
-            screen->availableGeometry().center() - QPoint(window->width() / 2, window->height() / 2));
+        window->move(screen->availableGeometry().center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
-} // namespace WindowHeader
+} // namespace qui::WindowHeader
