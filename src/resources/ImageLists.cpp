@@ -15,8 +15,10 @@ struct Palette {
 
 Palette paletteFor(bool coloured, int index)
 {
+    // The plain look sits on the dark blue bands: light outlines over a mid-blue paper, so that
+    // a clock face or a calendar page keeps its drawing instead of turning into a white shape.
     if (!coloured)
-        return { QColor(250, 250, 250), QColor(200, 205, 215), QColor(235, 235, 240), QColor(250, 250, 250) };
+        return { QColor(246, 248, 252), QColor(150, 170, 210), QColor(205, 218, 240), QColor(62, 84, 140) };
     static const QColor accents[Count] = { QColor(40, 110, 200), QColor(40, 140, 90), QColor(200, 120, 30), QColor(130, 70, 160),
         QColor(200, 50, 50), QColor(200, 50, 50), QColor(230, 170, 20), QColor(210, 150, 110), QColor(230, 110, 140),
         QColor(110, 120, 140), QColor(60, 60, 70), QColor(150, 90, 40), QColor(40, 110, 200), QColor(40, 110, 200) };
@@ -94,20 +96,27 @@ void draw(QPainter& p, int index, const Palette& c)
         for (qreal y = 3.5; y < 14; y += 3.5)
             p.drawEllipse(QPointF(4, y), 0.9, 0.9);
         break;
-    case Timesheets:
-        clock(p, c, QPointF(8, 8), 6.5);
+    case Timesheets: // a sheet of entries with the clock of the hours spent
+        document(p, c, true);
+        clock(p, c, QPointF(10.5, 10.5), 4.2);
         break;
-    case Calendar:
+    case Calendar: { // a month page: rings, a coloured heading, the days in a grid, one marked
         p.setPen(QPen(c.ink, 1));
         p.setBrush(c.paper);
         p.drawRect(QRectF(1.5, 2.5, 13, 12));
         p.setBrush(c.accent);
         p.drawRect(QRectF(1.5, 2.5, 13, 3.5));
-        p.setPen(QPen(c.ink, 0.8));
+        p.setPen(QPen(c.ink, 1.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4.5, 1), QPointF(4.5, 3.5));
+        p.drawLine(QPointF(11.5, 1), QPointF(11.5, 3.5));
+        p.setPen(Qt::NoPen);
         for (int r = 0; r < 3; ++r)
-            for (int k = 0; k < 4; ++k)
-                p.drawPoint(QPointF(3.5 + k * 3, 8 + r * 2.4));
+            for (int k = 0; k < 4; ++k) {
+                p.setBrush(r == 1 && k == 2 ? c.accent : c.ink);
+                p.drawRect(QRectF(3 + k * 2.8, 7.3 + r * 2.3, 1.6, 1.4));
+            }
         break;
+    }
     case Add: {
         p.setPen(QPen(c.ink, 1));
         p.setBrush(c.accent);
