@@ -1,15 +1,20 @@
 // qm_bench_timesheets: times the timesheet windows as a user drives them (another day tab,
 // another week, another employee, saving a new entry, the note search) on the generated
-// database of qm_bench, each beside bare SQLite doing the same reading and writing.
+// database of qm_bench, each beside bare SQLite doing the same reading and writing; and the
+// program's start-up up to the timesheet window with its totals, on that database beside an
+// empty one.
 #include "BareSqlite.h"
 #include "BenchFigures.h"
 #include "Generator.h"
 
+#include "Application.h"
 #include "Cal.h"
 #include "Data.h"
 #include "DialogService.h"
 #include "EngineConfig.h"
+#include "Main.h"
 #include "Res.h"
+#include "Startup.h"
 #include "SqliteBackend.h"
 #include "Tem.h"
 #include "TemAm.h"
@@ -23,6 +28,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -30,6 +37,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -105,6 +113,81 @@ qint64 bareSearch(BareSqlite& b, const std::vector<std::string>& keywords)
     return found;
 }
 
+// Statements slower than this many milliseconds are printed with --slow (to stderr).
+int slowStatementMs = -1;
+
+int profileCallback(unsigned type, void*, void* p, void* x)
+{
+    if (type != SQLITE_TRACE_PROFILE || slowStatementMs < 0)
+        return 0;
+    const double ms = double(*static_cast<sqlite3_int64*>(x)) / 1e6;
+    if (ms >= slowStatementMs) {
+        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+        QTextStream(stderr) << "  slow " << QString::number(ms, 'f', 1) << " ms: " << (sql ? sql : "?") << "\n";
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+int installProfile(sqlite3* db, char**, const sqlite3_api_routines*)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &profileCallback, nullptr);
+    return SQLITE_OK;
+}
+
+// The child process of the start-up figure: the program's own start-up on `dir`, with settings
+// and engine configuration of its own, until the timesheet window is shown with its totals.
+int startupChild(int argc, char** argv, const QString& dir)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) // offscreen, as the parent runs
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir tmp;
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, tmp.filePath(QStringLiteral("settings-system")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tmp.filePath(QStringLiteral("settings-user")));
+    qui::Application app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillmark"));
+    QApplication::setOrganizationName(QStringLiteral("Veltrix Inc."));
+    qdb::EngineConfig::setInstanceFile(tmp.filePath(QStringLiteral("engine.cfg")));
+    qdb::EngineConfig::instance().ensureExists(TFData::EngineDefaults());
+    qdb::EngineConfig::instance().setAliasPath(QStringLiteral("QUILLMARK"), dir);
+    qui::ScriptedDialogService dialogs; // a refusal ends the run instead of waiting for a user
+    if (!StartUp())
+        return 2;
+    // Showing the main window opens the timesheet view and computes its totals.
+    while (!(FTem && FTem->isVisible() && FTem->property("Tag").toInt() == 1))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    QTextStream(stdout) << "shown\n" << Qt::flush;
+    delete FMain;
+    delete FData;
+    return 0;
+}
+
+// From starting the program to its timesheet window shown, as the median of `reps` runs.
+double startupMs(const QString& dir, int reps)
+{
+    std::vector<double> runs;
+    for (int i = 0; i < reps; ++i) {
+        QProcess child;
+        QElapsedTimer t;
+        t.start();
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--startup-child"), dir });
+        if (!child.waitForStarted())
+            throw std::runtime_error("cannot start the start-up child");
+        QByteArray out;
+        while (!out.contains("shown") && child.state() != QProcess::NotRunning) {
+            child.waitForReadyRead(10);
+            out += child.readAllStandardOutput();
+        }
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        child.waitForFinished();
+        if (!out.contains("shown"))
+            throw std::runtime_error(("the start-up child failed: " + child.readAllStandardError()).toStdString());
+        runs.push_back(ms);
+    }
+    return median(runs);
+}
+
 QString defaultDirectory()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/quillmark-bench/db-1m");
@@ -114,6 +197,13 @@ QString defaultDirectory()
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "--startup-child") == 0) {
+        if (argc >= 4) { // the statements slower than this, to see where a start-up's time goes
+            slowStatementMs = std::atoi(argv[3]);
+            sqlite3_auto_extension(reinterpret_cast<void (*)()>(&installProfile));
+        }
+        return startupChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qm_bench_timesheets"));
@@ -126,10 +216,20 @@ int main(int argc, char** argv)
     const QCommandLineOption keywordsOpt(QStringLiteral("keywords"), QStringLiteral("The two keyword lines of the search."),
         QStringLiteral("a,b"), QStringLiteral("meeting,client"));
     const QCommandLineOption partsOpt(QStringLiteral("parts"), QStringLiteral("Also time the parts of the note search."));
-    parser.addOptions({ dirOpt, repsOpt, keywordsOpt, partsOpt });
+    const QCommandLineOption slowOpt(QStringLiteral("slow"), QStringLiteral("Print the statements slower than this (to stderr)."),
+        QStringLiteral("ms"));
+    const QCommandLineOption onlyOpt(QStringLiteral("only"), QStringLiteral("Comma-separated groups to run: startup, moves, search."),
+        QStringLiteral("names"));
+    parser.addOptions({ dirOpt, repsOpt, keywordsOpt, partsOpt, slowOpt, onlyOpt });
     parser.process(app);
     const QString dir = QDir::cleanPath(parser.value(dirOpt));
     const int reps = std::max(1, parser.value(repsOpt).toInt());
+    const QStringList only = parser.value(onlyOpt).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    auto wanted = [&](const char* group) { return only.isEmpty() || only.contains(QLatin1String(group)); };
+    if (parser.isSet(slowOpt)) {
+        slowStatementMs = parser.value(slowOpt).toInt();
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&installProfile));
+    }
 
     try {
         if (!qmgen::hasDatabase(dir)) {
@@ -148,6 +248,21 @@ int main(int argc, char** argv)
         DayNames.clear();
         for (const QString& day : Res::DayName)
             DayNames << day;
+
+        // Start-up, the program as a whole in a process of its own, beside the same start-up on an
+        // empty database: nothing at start-up may grow with the timesheet table.
+        if (wanted("startup")) {
+            QTemporaryDir empty;
+            const QString emptyDir = empty.filePath(QStringLiteral("db"));
+            QDir().mkpath(emptyDir);
+            startupMs(emptyDir, 1); // the first start gives the empty directory its tables
+            startupMs(dir, 1); // and both files are in the page cache
+            const double full = startupMs(dir, std::max(3, reps / 2));
+            const double none = startupMs(emptyDir, std::max(3, reps / 2));
+            figure("startup_ms", full, none, "empty");
+        }
+        if (!wanted("moves") && !wanted("search"))
+            return 0;
 
         BareSqlite b;
         b.open(QDir(dir).filePath(qdb::SqliteBackend::fileName()));
@@ -175,7 +290,7 @@ int main(int argc, char** argv)
         auto settle = [] { QCoreApplication::processEvents(); }; // painting what the move changed
 
         // Another day tab, taking turns between two days of the same week.
-        {
+        if (wanted("moves")) {
             std::vector<double> ours, bare;
             for (int i = 0; i < reps; ++i) {
                 const int to = tem->selectedTab() == 2 ? 4 : 2;
@@ -188,7 +303,7 @@ int main(int argc, char** argv)
             figure("tem_day_switch", median(ours), median(bare));
         }
         // Another week: next, then back.
-        {
+        if (wanted("moves")) {
             std::vector<double> ours, bare;
             for (int i = 0; i < reps; ++i) {
                 const bool forward = i % 2 == 0;
@@ -201,7 +316,7 @@ int main(int argc, char** argv)
             figure("tem_week_switch", median(ours), median(bare));
         }
         // Another employee, with the totals refresh.
-        {
+        if (wanted("moves")) {
             std::vector<double> ours, bare;
             for (int i = 0; i < reps; ++i) {
                 ours.push_back(timeMs([&] {
@@ -215,7 +330,7 @@ int main(int argc, char** argv)
             figure("tem_employee_switch", median(ours), median(bare));
         }
         // A new entry: the dialog opened in adding mode, hours typed, Ok.
-        {
+        if (wanted("moves")) {
             std::vector<double> ours, bare;
             const int firstNew = data->TabSysSYSTEMCODCPT->asInteger();
             dialogs.onDialog = [](QDialog* d) {
@@ -269,7 +384,7 @@ int main(int argc, char** argv)
             note(QStringLiteral("note_search parts: walk %1 ms, walk and texts %2 ms, %3 characters").arg(walk).arg(text).arg(chars));
         }
         // The note search over every entry, two keyword lines.
-        {
+        if (wanted("search")) {
             const QStringList words = parser.value(keywordsOpt).split(QLatin1Char(','));
             std::vector<std::string> folded;
             for (const QString& w : words)
@@ -285,6 +400,28 @@ int main(int argc, char** argv)
             }
             note(QStringLiteral("note_search: %1 results (bare %2)").arg(oursFound).arg(bareFound));
             figure("note_search", median(ours), median(bare));
+
+            // From Find to the first result in the list the user sees: the list catches up each
+            // time the search lets events through, which is when this timer can fire.
+            {
+                std::vector<double> firsts;
+                for (int i = 0; i < searchReps; ++i) {
+                    QElapsedTimer sinceFind;
+                    double first = -1;
+                    QTimer poll;
+                    poll.setInterval(0);
+                    QObject::connect(&poll, &QTimer::timeout, [&] {
+                        if (first < 0 && rech->CDS()->recordCount() > 0)
+                            first = double(sinceFind.nsecsElapsed()) / 1e6;
+                    });
+                    poll.start();
+                    sinceFind.start();
+                    rech->BitBtn1Click();
+                    poll.stop();
+                    firsts.push_back(first);
+                }
+                bench::out() << "note_search_first_result_ms=" << QString::number(median(firsts), 'f', 1) << "\n" << Qt::flush;
+            }
 
             // Stop pressed half a second into a search: how long from the press being due until the
             // search has ended (the wait for the event loop included).

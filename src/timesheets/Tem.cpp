@@ -65,6 +65,9 @@ TFTem::TFTem(QWidget* parent)
     // Seven day names must fit beside the date row without scroll buttons.
     ui->TabControl1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 7px; }"));
 
+    // The day filter first, so that the entry list never reads an employee's whole history.
+    FormCreate();
+
     ui->DBGrid1->setDataSource(FData->SouEmp);
     ui->DBGrid1->setColumns({ QString(), QStringLiteral("EMPNOM") });
     ui->DBGrid1->setReadOnly(true);
@@ -109,7 +112,6 @@ TFTem::TFTem(QWidget* parent)
     connect(ui->TabControl1, &QTabBar::currentChanged, this, &TFTem::TabControl1Change);
     connect(ui->DBCtrlGrid1, &qui::DBCtrlGrid::doubleClicked, this, &TFTem::ToolButton2Click);
 
-    FormCreate();
     applyTitlesColour();
     FData->setTotalsView(this);
     connect(FData, &TFData::systemParametersApplied, this, [this] {

@@ -198,10 +198,12 @@ void TFRech::BitBtn1Click()
         slice.start();
         // Events go through once before the first entry too, so that the window shows the search
         // under way and a Stop, Close or Find already pressed acts however short the search is.
-        bool firstEntry = true;
+        // The first result shows as soon as it is found, the next ones each time events go through.
+        bool firstEntry = true, firstResultShown = false;
         while (!tem.eof()) {
-            if (firstEntry || slice.elapsed() >= EventSliceMs) {
+            if (firstEntry || slice.elapsed() >= EventSliceMs || (!firstResultShown && !m_cds->isEmpty())) {
                 firstEntry = false;
+                firstResultShown = !m_cds->isEmpty();
                 m_cds->enableControls();
                 QCoreApplication::processEvents();
                 m_cds->disableControls();

@@ -590,6 +590,10 @@ int Table::recNo()
 {
     if (!active() || !hasCurrent() || state() == State::Insert)
         return 0;
+    // A window that starts at the table's first row knows the number without counting: the
+    // count would read every row before the current one.
+    if (m_hasStart)
+        return m_cur + 1;
     const Condition before = allOf({ baseCondition(), SqlBuilder::seek(m_order, sortValues(m_rows[m_cur]), Seek::Before) });
     QSqlQuery q(m_db->connection());
     q.setForwardOnly(true);
