@@ -39,6 +39,7 @@ TFPrjAm::TFPrjAm(QWidget* parent)
     list->setPalette(face);
     auto* popup = new QMenu(this);
     popup->setObjectName(QStringLiteral("PopupMenu1"));
+    popup->setAccessibleName(list->accessibleName()); // a screen reader says whose menu opened
     const struct {
         QAction* action;
         int image;

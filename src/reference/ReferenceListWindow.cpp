@@ -75,12 +75,10 @@ void ReferenceListWindow::setUpList(const Controls& controls, const Design& desi
     } commands[] = { { c.ToolButton1, c.Add, ImageLists::Add, &ReferenceListWindow::ToolButton1Click },
         { c.ToolButton2, c.Edit, ImageLists::Edit, &ReferenceListWindow::ToolButton2Click },
         { c.ToolButton3, c.Delete, ImageLists::Delete, &ReferenceListWindow::ToolButton3Click } };
-    QPalette buttons = c.Panel1->palette();
-    buttons.setColor(QPalette::ButtonText, qui::WindowHeader::bandText());
+    qui::WindowHeader::setUpButtons({ c.ToolButton1, c.ToolButton2, c.ToolButton3 });
     for (const auto& cmd : commands) {
         cmd.button->setIcon(buttonIcon(cmd.image));
         cmd.button->setIconSize(QSize(16, 16));
-        cmd.button->setPalette(buttons);
         cmd.button->setToolTip(cmd.action->text());
         cmd.button->setFocusPolicy(Qt::NoFocus); // a tool button takes no focus
         cmd.action->setIcon(QIcon(ImageLists::picture(cmd.image, true)));
@@ -91,6 +89,8 @@ void ReferenceListWindow::setUpList(const Controls& controls, const Design& desi
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    // Named after its list, so that a screen reader says whose menu opened.
+    m_popup->setAccessibleName(c.DBGrid1->accessibleName());
     m_popup->addActions({ c.Add, c.Edit, c.Delete });
 
     for (QLabel* label : { c.Label2, c.Label3 }) {

@@ -17,6 +17,8 @@
 #include "SelectionClause.h"
 #include "TimesheetDetail.h"
 #include "TitlesColour.h"
+#include "WindowFrame.h"
+#include "WindowHeader.h"
 #include "dberreur.h"
 
 #include <QApplication>
@@ -65,13 +67,8 @@ TFSelDat::TFSelDat(QWidget* parent)
     setWindowTitle(Res::AppTitle);
     setAttribute(Qt::WA_DeleteOnClose, false); // the opener frees it once shown
 
-    ui->Image1->setPixmap(ImageLists::applicationIcon().pixmap(32, 32));
-    ui->Image1->setAlignment(Qt::AlignCenter);
-    QFont heading(QStringLiteral("Arial"));
-    heading.setPixelSize(16);
-    heading.setBold(true);
-    heading.setItalic(true);
-    ui->Label3->setFont(heading);
+    // The heading every dialog shares: the accent colour on its dark band.
+    qui::WindowHeader::setUp(ui->Panel1, ui->Image1, ui->Label3, ImageLists::applicationIcon());
 
     const QString format = QLocale().dateFormat(QLocale::ShortFormat);
     ui->DateTimePicker1->setDisplayFormat(format);
@@ -91,6 +88,7 @@ TFSelDat::TFSelDat(QWidget* parent)
     ui->BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     ui->BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
     setFixedSize(clientWidth, 332);
+    qui::setDialogFrame(this, false);
 
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TFSelDat::BitBtn1Click);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TFSelDat::BitBtn2Click);
@@ -141,9 +139,7 @@ void TFSelDat::FormShow()
     ui->BitBtn2->move(width() - 81, buttonsTop);
     setFixedSize(width(), report ? 332 : 138);
 
-    QPalette pal = ui->Label3->palette();
-    pal.setColor(QPalette::WindowText, colourFromBgr(TitlesColour()));
-    ui->Label3->setPalette(pal);
+    qui::WindowHeader::paint(ui->Label3, accentColour());
     ui->Label3->setText(m_tag == 4 ? Res::ExportProperties : m_tag == 7 ? Res::PurgeProperties : Res::ReportProperties);
     ui->BitBtn1->setFocus();
 

@@ -147,6 +147,7 @@ void TFTem::setupPopup()
 {
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu2"));
+    m_popup->setAccessibleName(windowTitle()); // a screen reader says whose menu opened
     auto add = [this](const QString& text, int image, const QKeySequence& key, void (TFTem::*slot)()) {
         QAction* a = m_popup->addAction(image >= 0 ? QIcon(ImageLists::picture(image, true)) : QIcon(), text);
         if (!key.isEmpty()) {

@@ -121,11 +121,19 @@ void TFRech::placeBesideTheWork()
 {
     // First shown at the right of the main window, under the calendar's place: the timesheet
     // window's date, week buttons and employee list stay in view. Later the user's place holds.
+    // Where the screen is too short for both, it goes to the calendar's left instead.
     m_placed = true;
-    int below = TFTem::HeaderHeight + 4;
-    if (FCal)
-        below += FCal->frameGeometry().height() + 4;
-    qui::Fit::placeAtRight(this, below);
+    const int below = TFTem::HeaderHeight + 4;
+    if (!FCal) {
+        qui::Fit::placeAtRight(this, below);
+        return;
+    }
+    const QRect calendar = FCal->isVisible() ? qui::Fit::outerGeometry(FCal) : qui::Fit::rightPlace(FCal, below);
+    const QRect under = qui::Fit::rightPlace(this, below + calendar.height() + 4);
+    if (under.top() > calendar.bottom())
+        qui::Fit::placeOuter(this, under.topLeft());
+    else
+        qui::Fit::placeOuter(this, QPoint(calendar.left() - 4 - under.width(), calendar.top()));
 }
 
 void TFRech::applyTitlesColour()

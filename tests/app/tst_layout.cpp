@@ -14,6 +14,7 @@
 #include "Prj.h"
 #include "ReferenceDialog.h"
 #include "Res.h"
+#include "SelDat.h"
 #include "Splash.h"
 #include "Sys.h"
 #include "Tem.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -99,6 +101,18 @@ public:
                                   .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
                                   .arg(inside.width()).arg(inside.height()));
             checkText(name, w);
+        }
+        // Every context menu is named for assistive technologies, and so is each of its items.
+        for (QMenu* menu : window->findChildren<QMenu*>()) {
+            if (menu->menuAction() && !menu->menuAction()->associatedObjects().isEmpty())
+                continue; // a menu of the menu bar, named by its title
+            if (qobject_cast<QMdiSubWindow*>(menu->parentWidget()))
+                continue; // the document frame's own system menu
+            if (menu->accessibleName().isEmpty())
+                problems << QStringLiteral("%1: popup menu %2 has no accessible name").arg(name, menu->objectName());
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator() && a->text().isEmpty())
+                    problems << QStringLiteral("%1: an item of popup menu %2 has no text").arg(name, menu->objectName());
         }
         if (!shots.isEmpty())
             window->grab().save(QDir(shots).filePath(name + QStringLiteral(".png")));
@@ -336,7 +350,10 @@ void TestLayout::everyWindowFits()
     dialogs->onDialog = [&](QDialog* d) {
         const QString name = d->objectName().isEmpty() ? QString::fromLatin1(d->metaObject()->className()) : d->objectName();
         const auto* reference = qobject_cast<ReferenceDialog*>(d);
-        const int mode = reference ? reference->Tag : d->property("Tag").isValid() ? d->property("Tag").toInt() : -1;
+        const auto* selection = qobject_cast<TFSelDat*>(d);
+        const int mode = reference ? reference->Tag
+            : selection            ? selection->tag()
+            : d->property("Tag").isValid() ? d->property("Tag").toInt() : -1;
         check.check(d, name + (mode >= 0 ? QStringLiteral("-tag%1").arg(mode) : QString()));
         if (name == QLatin1String("FDBErreur"))
             qInfo("error dialog: %s", qPrintable(d->findChild<QLabel*>(QStringLiteral("Label1"))->text()));
@@ -359,6 +376,8 @@ void TestLayout::everyWindowFits()
     FTem->ToolButton1Click();
     FTem->ToolButton2Click();
     main->SystemParametersClick();
+    for (int selectionTag : { 1, 2, 5, 6, 8, 4, 7 }) // the project reports, the export and the purge
+        TFSelDat::Open(selectionTag, QDate(2026, 9, 27), QDate(2026, 10, 3));
     ShowDbError(qdb::EngineError(qdb::ErrorCode::KeyViolation, QStringLiteral("Key violation.")),
         QStringLiteral("Unable to add a timesheet."), QString());
     {

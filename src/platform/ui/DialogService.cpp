@@ -1,6 +1,7 @@
 #include "DialogService.h"
 
 #include "FileFilter.h"
+#include "Fit.h"
 #include "WindowFrame.h"
 
 #include <QColorDialog>
@@ -72,6 +73,10 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
+        // Wide enough for the window manager to show the caption whole.
+        const int caption = Fit::captionWidth(this);
+        if (width() < caption)
+            setFixedWidth(caption);
         centreOver(this, over);
     }
 };

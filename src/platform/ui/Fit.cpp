@@ -105,27 +105,58 @@ int captionWidth(const QWidget* window)
     return QFontMetrics(font).horizontalAdvance(caption) + 110;
 }
 
-void placeAtRight(QWidget* window, int below)
+namespace {
+
+QMargins frameMargins(const QWidget* window)
+{
+    // The frame the window manager adds, once known; a title bar and a thin border until then.
+    QMargins m = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    if (m.isNull() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        m = QMargins(4, 24, 4, 4);
+    return m;
+}
+
+QRect availableFor(const QWidget* window)
+{
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : window;
+    const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+} // namespace
+
+QRect outerGeometry(const QWidget* window)
+{
+    const QMargins m = frameMargins(window);
+    const QRect frame = window->frameGeometry();
+    if (frame != window->geometry() || m.isNull())
+        return frame;
+    return window->geometry().marginsAdded(m);
+}
+
+QRect rightPlace(const QWidget* window, int below)
 {
     const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
     const auto* frame = qobject_cast<const QMainWindow*>(owner);
     const QWidget* work = frame ? frame->centralWidget() : nullptr;
-    const QScreen* screen = owner ? owner->screen() : window->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect available = availableFor(window);
     const QRect area = work && work->isVisible() ? QRect(work->mapToGlobal(QPoint(0, 0)), work->size()) : available;
-    // The frame the window manager adds, once known; a thin border until then.
-    QMargins m = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
-    if (m.isNull())
-        m = QMargins(4, 24, 4, 4);
-    const int outerWidth = window->width() + m.left() + m.right();
-    const int outerHeight = window->height() + m.top() + m.bottom();
-    int x = area.right() - 4 - outerWidth;
-    int y = area.top() + below;
-    x = qBound(available.left(), x, qMax(available.left(), available.right() - outerWidth));
-    y = qBound(available.top(), y, qMax(available.top(), available.bottom() - outerHeight));
-    window->move(x, y);
+    const QSize outer = window->size().grownBy(frameMargins(window));
+    QRect r(QPoint(area.right() - 4 - outer.width(), area.top() + below), outer);
+    r.moveLeft(qBound(available.left(), r.left(), qMax(available.left(), available.right() - outer.width())));
+    r.moveTop(qBound(available.top(), r.top(), qMax(available.top(), available.bottom() - outer.height())));
+    return r;
 }
+
+void placeOuter(QWidget* window, QPoint at)
+{
+    const QRect available = availableFor(window);
+    const QSize outer = window->size().grownBy(frameMargins(window));
+    at.setX(qBound(available.left(), at.x(), qMax(available.left(), available.right() - outer.width())));
+    at.setY(qBound(available.top(), at.y(), qMax(available.top(), available.bottom() - outer.height())));
+    window->move(at); // a window's position is its frame's
+}
+
+void placeAtRight(QWidget* window, int below) { placeOuter(window, rightPlace(window, below).topLeft()); }
 
 } // namespace qui::Fit

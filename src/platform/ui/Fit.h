@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 class QDateEdit;
@@ -32,5 +34,12 @@ int captionWidth(const QWidget* window);
 // owns it, `below` pixels under the area's top, whole on the screen; what the main window
 // shows at its left (lists, date, toolbar) stays in view.
 void placeAtRight(QWidget* window, int below);
+// Where placeAtRight() would put the window, frame included.
+QRect rightPlace(const QWidget* window, int below);
+// The window's place on the screen, frame included (an estimate of the frame until the window
+// manager has told it).
+QRect outerGeometry(const QWidget* window);
+// Moves the window so that its frame's top left corner is at `at`, whole on the screen.
+void placeOuter(QWidget* window, QPoint at);
 
 } // namespace qui::Fit

@@ -40,9 +40,17 @@ void setUp(QFrame* panel, QLabel* image, QLabel* title, const QIcon& icon)
 void setUpButtons(const QList<QToolButton*>& buttons)
 {
     for (QToolButton* b : buttons) {
+        // Light captions, and a button under the mouse lit in the band's own blue, on which
+        // they stay readable.
         QPalette p = b->palette();
         p.setColor(QPalette::ButtonText, bandText());
         p.setColor(QPalette::WindowText, bandText());
+        p.setColor(QPalette::Button, QColor(46, 62, 104));
+        p.setColor(QPalette::Light, QColor(70, 90, 140));
+        p.setColor(QPalette::Midlight, QColor(58, 76, 122));
+        p.setColor(QPalette::Mid, QColor(16, 24, 50));
+        p.setColor(QPalette::Dark, QColor(8, 12, 28));
+        p.setColor(QPalette::Shadow, QColor(4, 6, 14));
         b->setPalette(p);
     }
 }

@@ -53,8 +53,8 @@ void TestWindowFrame::messageBoxCentredOnItsParent_data()
     QTest::newRow("Yes/No/Cancel") << int(qui::Buttons::YesNoCancel) << true;
 }
 
-// The box is sized only as it is shown: it is centred on its parent with that final size, and
-// carries no minimise or maximise button.
+// The box is sized only as it is shown: it is centred on its parent with that final size, is
+// wide enough for its caption, and carries no minimise or maximise button.
 void TestWindowFrame::messageBoxCentredOnItsParent()
 {
     QFETCH(int, buttons);
@@ -62,8 +62,8 @@ void TestWindowFrame::messageBoxCentredOnItsParent()
     QWidget parent;
     parent.setGeometry(120, 90, 700, 500);
     parent.show();
-    const auto box = qui::WidgetDialogService::messageBox(&parent, QStringLiteral("Warning ..."),
-        QStringLiteral("A message long enough to make the box wider than its first guess, and then some more words."),
+    const auto box = qui::WidgetDialogService::messageBox(&parent, QStringLiteral("Confirmation please"),
+        QStringLiteral("Delete it?"), // shorter than the caption
         qui::Icon::Warning, qui::Buttons(buttons));
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
@@ -72,6 +72,7 @@ void TestWindowFrame::messageBoxCentredOnItsParent()
     QVERIFY2((boxCentre - parentCentre).manhattanLength() <= 2,
         qPrintable(QStringLiteral("box centre %1,%2, parent centre %3,%4")
                        .arg(boxCentre.x()).arg(boxCentre.y()).arg(parentCentre.x()).arg(parentCentre.y())));
+    QVERIFY(box->width() >= qui::Fit::captionWidth(box.get())); // the caption shows whole
     QVERIFY(!(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(bool(box->windowFlags() & Qt::WindowCloseButtonHint), closeBox);
     box->hide();
