@@ -15,6 +15,7 @@
 #include "ReferenceDialog.h"
 #include "Res.h"
 #include "SelDat.h"
+#include "SelDatEmp.h"
 #include "Splash.h"
 #include "Sys.h"
 #include "Tem.h"
@@ -378,6 +379,8 @@ void TestLayout::everyWindowFits()
     main->SystemParametersClick();
     for (int selectionTag : { 1, 2, 5, 6, 8, 4, 7 }) // the project reports, the export and the purge
         TFSelDat::Open(selectionTag, QDate(2026, 9, 27), QDate(2026, 10, 3));
+    for (int selectionTag : { 1, 2, 3, 8 }) // the employee reports
+        TFSelDatEmp::Open(selectionTag, QDate(2026, 9, 27), QDate(2026, 10, 3));
     ShowDbError(qdb::EngineError(qdb::ErrorCode::KeyViolation, QStringLiteral("Key violation.")),
         QStringLiteral("Unable to add a timesheet."), QString());
     {
