@@ -22,6 +22,8 @@ private slots:
     void recordEditedElsewhereIsRefused_data();
     void recordEditedElsewhereIsRefused();
     void recordDeletedElsewhere();
+    void editFollowsTheRecordElsewhereChanged_data();
+    void editFollowsTheRecordElsewhereChanged();
 
 private:
     ReferenceFixture f;
@@ -118,6 +120,87 @@ void TestWorkstations::recordDeletedElsewhere()
     QCOMPARE(f.dialogs->dialogs, QStringList { "FDBErreur" });
     QCOMPARE(FData->TabEmp->state(), qdb::Dataset::State::Browse);
     QCOMPARE(w.grid()->model()->rowCount(), 0);
+}
+
+void TestWorkstations::editFollowsTheRecordElsewhereChanged_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("codeField");
+    QTest::addColumn<QString>("nameField");
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("deleted"); // else renamed so that it sorts last
+    const struct {
+        const char* window;
+        const char* table;
+        const char* code;
+        const char* name;
+        QStringList codes;
+        const char* dialog;
+        const char* error;
+    } windows[] = {
+        { "Emp", "Emp", "EMPCOD", "EMPNOM", { "K1", "K2", "K3" }, "FEmpAM", "Unable to edit this employee." },
+        { "Prj", "Prj", "PRJCOD", "PRJDES", { "K1", "K2", "K3" }, "FPrjAm", "Unable to edit this project." },
+        { "Act", "Act", "ACTCOD", "ACTDES", { "11", "12", "13" }, "FActAm", "Unable to edit this activity." },
+    };
+    for (const auto& w : windows)
+        for (bool deleted : { false, true })
+            QTest::addRow("%s %s", w.window, deleted ? "deleted" : "renamed")
+                << w.window << w.table << w.code << w.name << w.codes << w.dialog << w.error << deleted;
+}
+
+// Another workstation renames (or deletes) the record this one shows as current, sorted by name:
+// Edit opens on that same record with its new name, never on the one now sorted in its place.
+void TestWorkstations::editFollowsTheRecordElsewhereChanged()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, table);
+    QFETCH(QString, codeField);
+    QFETCH(QString, nameField);
+    QFETCH(QStringList, codes);
+    QFETCH(QString, dialog);
+    QFETCH(QString, error);
+    QFETCH(bool, deleted);
+    for (int i = 0; i < codes.size(); ++i)
+        f.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(table, codeField, nameField),
+            { codes[i], QStringLiteral("Aa%1").arg(i + 1) });
+    std::unique_ptr<ReferenceListWindow> w;
+    if (window == QLatin1String("Emp"))
+        w = std::make_unique<TFEmp>();
+    else if (window == QLatin1String("Prj"))
+        w = std::make_unique<TFPrj>();
+    else
+        w = std::make_unique<TFAct>();
+    qdb::Dataset* mine = w->grid()->dataSource()->dataSet();
+    QVERIFY(mine->locate(codeField, codes[1]));
+    QCOMPARE(mine->fieldByName(nameField)->asString(), QStringLiteral("Aa2"));
+
+    auto other = f.otherWorkstation();
+    if (deleted)
+        other->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, codeField), { codes[1] });
+    else
+        other->execute(QStringLiteral("UPDATE %1 SET %2 = 'Zz' WHERE %3 = ?").arg(table, nameField, codeField), { codes[1] });
+
+    QString openedOn;
+    f.drivers[dialog] = [&](QDialog* d) {
+        openedOn = f.text(d, "DBEdit1") + QLatin1Char(' ') + f.text(d, "DBEdit2");
+        f.click(d, "BitBtn2");
+        return d->result();
+    };
+    w->ToolButton2Click();
+    QCOMPARE(mine->state(), qdb::Dataset::State::Browse);
+    if (deleted) {
+        // Refused: the record is gone, and the list stands on the one that followed it.
+        QCOMPARE(openedOn, QString());
+        QCOMPARE(f.errors, QStringList { error + QStringLiteral(" | ") });
+        QCOMPARE(mine->fieldByName(codeField)->asString(), codes[2]);
+    } else {
+        QCOMPARE(openedOn, codes[1] + QStringLiteral(" Zz"));
+        QVERIFY(f.errors.isEmpty());
+        QCOMPARE(mine->fieldByName(codeField)->asString(), codes[1]);
+    }
 }
 
 QTEST_MAIN(TestWorkstations)

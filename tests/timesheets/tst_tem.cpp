@@ -38,6 +38,8 @@ private slots:
     void refusedDayKeepsDateTabsAndListTogether();
     void lockedEntryIsRefused_data();
     void lockedEntryIsRefused();
+    void editFollowsTheEntryElsewhereChanged_data();
+    void editFollowsTheEntryElsewhereChanged();
     void keysActOnTheListsOnly_data();
     void keysActOnTheListsOnly();
     void reportCommandOfferedOnlyWhenWired();
@@ -375,6 +377,50 @@ void TestTem::lockedEntryIsRefused()
     QCOMPARE(listedEntries(), QList<int> { 1 });
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM Tem")).toInt(), 1);
     theirs.cancel();
+}
+
+void TestTem::editFollowsTheEntryElsewhereChanged_data()
+{
+    QTest::addColumn<QString>("elsewhere"); // done to entry 1 by another workstation
+    QTest::addColumn<int>("openedOn");      // the entry the dialog opens on, 0 for none
+    QTest::newRow("hours changed") << "UPDATE Tem SET TEMNBRHEU = 7 WHERE TEMCOD = 1" << 1;
+    QTest::newRow("moved to the next day") << "UPDATE Tem SET TEMDAT = '2021-03-11' WHERE TEMCOD = 1" << 0;
+    QTest::newRow("deleted") << "DELETE FROM Tem WHERE TEMCOD = 1" << 0;
+}
+
+// Edit on an entry that another workstation changed opens on that entry with what is stored; an
+// entry gone from the day (moved or deleted) is refused, never swapped for its neighbour.
+void TestTem::editFollowsTheEntryElsewhereChanged()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(int, openedOn);
+    standardRows();
+    f.addEntry(1, QStringLiteral("E1"), Wed10, 2, true);
+    f.addEntry(2, QStringLiteral("E1"), Wed10, 3, true);
+    f.open(Wed10);
+    QCOMPARE(listedEntries(), (QList<int> { 1, 2 }));
+    QCOMPARE(FData->TabTemTEMCOD->asInteger(), 1);
+    f.otherWorkstation()->execute(elsewhere);
+
+    int opened = 0;
+    double hours = 0;
+    f.onOtherDialog = [&](QDialog* d) {
+        if (d->objectName() == QLatin1String("FTemAm")) {
+            opened = FData->TabTemTEMCOD->asInteger();
+            hours = FData->TabTemTEMNBRHEU->asFloat();
+        }
+        return int(QDialog::Rejected);
+    };
+    f.tem->ToolButton2Click();
+    QCOMPARE(opened, openedOn);
+    QCOMPARE(FData->TabTem->state(), qdb::Dataset::State::Browse);
+    if (openedOn) {
+        QCOMPARE(hours, 7.0);
+        QVERIFY(f.errorLines.isEmpty());
+    } else {
+        QCOMPARE(f.errorLines, QStringList { QStringLiteral("Unable to edit this timesheet. | ") });
+        QCOMPARE(FData->TabTemTEMCOD->asInteger(), 2);
+    }
 }
 
 void TestTem::keysActOnTheListsOnly_data()

@@ -234,9 +234,12 @@ void Dataset::edit()
         append();
         return;
     }
+    const QString identity = recordIdentity();
     if (m_beforeEdit)
         m_beforeEdit(*this);
-    if (!hasCurrent())
+    // The handler may have read the rows again: when the record asked for is gone, the one that
+    // took its place is not edited in its stead.
+    if (!hasCurrent() || recordIdentity() != identity)
         throw EngineError(ErrorCode::RecordNotFound, QStringLiteral("Record/Key deleted."));
     doBeginEdit(m_buffer);
     setState(State::Edit);

@@ -121,6 +121,9 @@ protected:
     virtual bool hasCurrent() const = 0;
     virtual const Record& currentRecord() const = 0;
     virtual void doRefresh() = 0;
+    // What tells the current record from every other one across re-reads (its key); empty when
+    // the dataset has no such identity.
+    virtual QString recordIdentity() const { return QString(); }
     virtual void doBeginEdit(Record& buffer) { buffer = currentRecord(); }
     virtual void doCancel(bool inserting) { Q_UNUSED(inserting); }
     virtual void doPost(Record& buffer, bool inserting) = 0;

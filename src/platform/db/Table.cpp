@@ -563,11 +563,19 @@ const Record& Table::currentRecord() const
 
 void Table::doRefresh()
 {
-    if (hasCurrent())
-        positionAt(m_rows[m_cur], true);
-    else
+    if (!hasCurrent()) {
         doFirst();
+        return;
+    }
+    // The same row, found by its key, with what is stored now: another workstation may have
+    // changed its sort values. Only when it is gone (deleted, or out of the range) does the
+    // table settle on the row that now stands where it stood.
+    const Record current = m_rows[m_cur];
+    const QVector<Record> fresh = fetch(keyCondition(current), false, 1);
+    positionAt(fresh.isEmpty() ? current : fresh.first(), true);
 }
+
+QString Table::recordIdentity() const { return hasCurrent() ? keyText(m_rows[m_cur]) : QString(); }
 
 int Table::recordCount()
 {

@@ -83,6 +83,7 @@ protected:
     bool hasCurrent() const override;
     const Record& currentRecord() const override;
     void doRefresh() override;
+    QString recordIdentity() const override;
     void doBeginEdit(Record& buffer) override;
     void doCancel(bool inserting) override;
     void doPost(Record& buffer, bool inserting) override;

@@ -35,6 +35,8 @@ private slots:
     void deleteRefusedWhileLocked();
     void exclusiveOpenRefusedWhileShared();
     void refreshKeepsCurrentRecord();
+    void refreshFollowsTheRecordByItsKey_data();
+    void refreshFollowsTheRecordByItsKey();
     void changesInACallersTransactionGoTogether_data();
     void changesInACallersTransactionGoTogether();
     void damagedDatabaseIsRefused();
@@ -464,6 +466,54 @@ void TestTable::refreshKeepsCurrentRecord()
     other->execute(QStringLiteral("DELETE FROM M WHERE CODE = 'AA'"));
     m->refresh(); // current row gone: the next one becomes current
     QCOMPARE(m->fieldByName(QStringLiteral("CODE"))->asString(), QStringLiteral("B"));
+}
+
+void TestTable::refreshFollowsTheRecordByItsKey_data()
+{
+    QTest::addColumn<QString>("elsewhere"); // what the other workstation does to Baker (B)
+    QTest::addColumn<QString>("current");   // code and name current after the refresh
+    QTest::addColumn<bool>("editable");     // an edit asked for on B goes ahead
+    QTest::newRow("renamed to sort last") << "UPDATE M SET NAME = 'Zed' WHERE CODE = 'B'" << "B Zed" << true;
+    QTest::newRow("renamed to sort first") << "UPDATE M SET NAME = 'Aa' WHERE CODE = 'B'" << "B Aa" << true;
+    QTest::newRow("deleted: the next one") << "DELETE FROM M WHERE CODE = 'B'" << "C Clark" << false;
+}
+
+void TestTable::refreshFollowsTheRecordByItsKey()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(QString, current);
+    QFETCH(bool, editable);
+    db->execute(QStringLiteral("INSERT INTO M VALUES ('A', 'Adams'), ('B', 'Baker'), ('C', 'Clark')"));
+    auto m = table(db.get(), QStringLiteral("M"), QStringLiteral("XNAME"));
+    m->open();
+    m->next();
+    QCOMPARE(m->fieldByName(QStringLiteral("CODE"))->asString(), QStringLiteral("B"));
+    auto other = fixture::open(dir, false);
+    other->execute(elsewhere);
+    auto shown = [&m] {
+        return m->fieldByName(QStringLiteral("CODE"))->asString() + QLatin1Char(' ') + m->fieldByName(QStringLiteral("NAME"))->asString();
+    };
+
+    QVERIFY_ENGINE(m->refresh());
+    QCOMPARE(shown(), current);
+
+    // An edit refreshes first, as the data module has it: it edits the record asked for, or
+    // none when that record is gone.
+    m->setBeforeEdit([](Dataset& ds) { ds.refresh(); });
+    QVERIFY(m->locate(QStringLiteral("CODE"), QStringLiteral("A")));
+    m->next();
+    const QString asked = m->fieldByName(QStringLiteral("CODE"))->asString();
+    other->execute(QStringLiteral("UPDATE M SET NAME = 'Young' WHERE CODE = ?"), { asked });
+    QVERIFY_ENGINE(m->edit());
+    QCOMPARE(m->fieldByName(QStringLiteral("CODE"))->asString(), asked);
+    QCOMPARE(m->fieldByName(QStringLiteral("NAME"))->asString(), QStringLiteral("Young"));
+    m->cancel();
+    if (!editable) {
+        other->execute(QStringLiteral("DELETE FROM M WHERE CODE = ?"), { asked });
+        QVERIFY_ENGINE_CODE(m->edit(), ErrorCode::RecordNotFound);
+        QCOMPARE(m->state(), Dataset::State::Browse);
+        QVERIFY(m->fieldByName(QStringLiteral("CODE"))->asString() != asked);
+    }
 }
 
 void TestTable::changesInACallersTransactionGoTogether_data()
