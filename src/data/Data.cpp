@@ -154,6 +154,10 @@ void TFData::createComponents()
     TabTemTmp->setAfterDelete([this](Dataset& ds) { TabTemTmpAfterPost(ds); });
 
     TabSys = table("TabSys", QStringLiteral("Sys.db"));
+    // Another workstation drawing a number holds the row for two commits, a few milliseconds:
+    // worth a wait before the refusal reaches the user. Only a person (the system parameters
+    // dialog) holds it longer.
+    TabSys->setLockWait(2000);
     TabSysSYSACTCODCPT = TabSys->addField(QStringLiteral("SYSACTCODCPT"), FieldType::Integer);
     TabSysSYSTEMCODCPT = TabSys->addField(QStringLiteral("SYSTEMCODCPT"), FieldType::Integer);
     TabSysSYSPREJOUPER = TabSys->addField(QStringLiteral("SYSPREJOUPER"), FieldType::Integer);

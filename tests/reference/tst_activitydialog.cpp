@@ -19,7 +19,7 @@ private slots:
     void numbering();
     void drawnNumberAlreadyTaken();
     void editingNeverTouchesTheCounter();
-    void lockedCounterRefusesAtOnce();
+    void lockedCounterRefusedAfterAShortWait();
     void twoWorkstationsNeverDrawOneNumber();
     void renders();
 
@@ -156,7 +156,7 @@ void TestActivityDialog::editingNeverTouchesTheCounter()
     QCOMPARE(counter(), QStringLiteral("17"));
 }
 
-void TestActivityDialog::lockedCounterRefusesAtOnce()
+void TestActivityDialog::lockedCounterRefusedAfterAShortWait()
 {
     f.open();
     auto other = f.otherWorkstation();
@@ -165,7 +165,8 @@ void TestActivityDialog::lockedCounterRefusesAtOnce()
     QElapsedTimer clock;
     clock.start();
     addActivity(QString(), QStringLiteral("Travel"), true);
-    QVERIFY(clock.elapsed() < 3000); // refused at once, no waiting for the lock
+    // Refused once the counter's short wait has run out, not before.
+    QVERIFY2(clock.elapsed() >= 2000 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(f.errors, QStringList { "Unable to add an activity. | This record is locked by another user." });
     QCOMPARE(f.scalar("SELECT count(*) FROM Act"), QStringLiteral("1")); // not posted
     QCOMPARE(counter(), QStringLiteral("17")); // no number drawn

@@ -8,7 +8,11 @@
 #include "ErrorReporter.h"
 #include "DBGrid.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
+#include <thread>
+
+#include "RecordLocks.h"
 
 namespace {
 const QDate Wed10 { 2021, 3, 10 };
@@ -35,6 +39,8 @@ private slots:
     void refusedSaveKeepsWhatWasTyped();
     void hoursBoxAcceptsOnlyNumbers();
     void lockedCounterRefusesTheAdd();
+    void counterHeldAMomentIsWaitedFor_data();
+    void counterHeldAMomentIsWaitedFor();
     void twoWorkstationsNeverShareANumber();
     void totalsRefreshAfterOk();
     void pickersSetProjectAndActivity();
@@ -357,6 +363,50 @@ void TestTemAm::lockedCounterRefusesTheAdd()
         qPrintable(f.errorLines[0]));
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM Tem")).toInt(), 0);
     sys.cancel();
+}
+
+void TestTemAm::counterHeldAMomentIsWaitedFor_data()
+{
+    QTest::addColumn<int>("heldMs"); // how long another workstation holds the counter row
+    QTest::addColumn<bool>("added");
+    QTest::newRow("released after 0.3 s") << 300 << true;
+    QTest::newRow("released after 1.5 s") << 1500 << true;
+    QTest::newRow("held for 3 s") << 3000 << false;
+}
+
+// Another workstation drawing a number holds the Sys row for a moment: Ok waits for it, up to
+// two seconds, rather than refusing at once.
+void TestTemAm::counterHeldAMomentIsWaitedFor()
+{
+    QFETCH(int, heldMs);
+    QFETCH(bool, added);
+    f.open(Wed10);
+    qdb::RecordLocks other(FData->Db->netFileDir()); // a workstation of its own
+    QVERIFY(other.tryLockRecord(QStringLiteral("Sys"), QStringLiteral("1")));
+    std::thread release([&other, heldMs] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
+        other.unlockRecord(QStringLiteral("Sys"), QStringLiteral("1"));
+    });
+    QElapsedTimer clock;
+    add([&](TFTemAm* am) {
+        clock.start();
+        am->form()->BitBtn1->click();
+        if (am->isVisible())
+            am->form()->BitBtn2->click();
+    });
+    const qint64 waited = clock.elapsed();
+    release.join();
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM Tem")).toInt(), added ? 1 : 0);
+    if (added) {
+        QVERIFY(f.errorLines.isEmpty());
+        QVERIFY2(waited >= heldMs - 50, qPrintable(QString::number(waited)));
+        QCOMPARE(f.scalar(QStringLiteral("SELECT SYSTEMCODCPT FROM Sys")).toInt(), 2);
+    } else {
+        QCOMPARE(f.errorLines.size(), 1);
+        QVERIFY2(f.errorLines[0].startsWith(QStringLiteral("Unable to add a timesheet. | This record is locked by another user.")),
+            qPrintable(f.errorLines[0]));
+        QVERIFY2(waited >= 2000 && waited < heldMs, qPrintable(QString::number(waited)));
+    }
 }
 
 void TestTemAm::twoWorkstationsNeverShareANumber()

@@ -6,6 +6,9 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <algorithm>
 
 namespace qdb {
 
@@ -767,11 +770,28 @@ void Table::doFieldChanged(Field* field, Record& buffer)
             buffer[f->index()] = lookup(f, buffer);
 }
 
+bool Table::lockRow(const QString& key)
+{
+    RecordLocks& locks = m_db->locks();
+    if (locks.tryLockRecord(m_def.name, key))
+        return true;
+    // The locks never block: poll, briefly at first, until the wait runs out.
+    QDeadlineTimer deadline(m_lockWait);
+    int pause = 1;
+    while (!deadline.hasExpired()) {
+        QThread::msleep(ulong(std::clamp<qint64>(deadline.remainingTime(), 0, pause)));
+        if (locks.tryLockRecord(m_def.name, key))
+            return true;
+        pause = std::min(pause * 2, 25);
+    }
+    return false;
+}
+
 void Table::doBeginEdit(Record& buffer)
 {
     const Record current = m_rows[m_cur];
     const QString key = keyText(current);
-    if (!m_db->locks().tryLockRecord(m_def.name, key))
+    if (!lockRow(key))
         throw EngineError(ErrorCode::RecordLocked, QStringLiteral("Record locked by another user. Table: %1").arg(m_tableName));
     try {
         // Under the lock, read the row as stored: the edit starts from what others saved.

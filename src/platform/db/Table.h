@@ -16,8 +16,9 @@ class DataSource;
 // paging on the current index), so nothing grows with the size of the table: a master range
 // and a filter condition are evaluated by the storage, never row by row here.
 //
-// Editing: edit() runs the before-edit handler, then takes the row's lock (refused at once
-// with RecordLocked when another workstation holds it) and re-reads the row. post() writes in
+// Editing: edit() runs the before-edit handler, then takes the row's lock (refused with
+// RecordLocked when another workstation holds it, at once or after the lock wait) and re-reads
+// the row. post() writes in
 // one short write transaction and checks that the row is still the one that was read; a
 // refusal leaves the record in its edit or insert state.
 class Table : public Dataset {
@@ -35,6 +36,10 @@ public:
     QString storageName() const { return storageTableName(m_tableName); }
     void setExclusive(bool on);
     bool exclusive() const { return m_exclusive; }
+    // How long edit() keeps trying for a row that another workstation has locked before it is
+    // refused (0: refused at once). For rows held only for a moment, such as a counter.
+    void setLockWait(int ms) { m_lockWait = ms; }
+    int lockWait() const { return m_lockWait; }
 
     // Order: a secondary index by name, or the primary key when empty.
     void setIndexName(const QString& name);
@@ -112,6 +117,7 @@ private:
     QString keyText(const Record& r) const;
     Condition keyCondition(const Record& r) const;
     void positionAt(const Record& r, bool inclusive);
+    bool lockRow(const QString& key);
     void trimWindow();
     void masterMoved();
     QVariant lookup(const Field* f, const Record& r) const;
@@ -122,6 +128,7 @@ private:
     QString m_indexName;
     QStringList m_indexFieldNames;
     bool m_exclusive = false;
+    int m_lockWait = 0;
     bool m_filtered = false;
     FilterCondition m_filterCondition;
     QPointer<DataSource> m_masterSource;
