@@ -25,7 +25,16 @@ class Backend {
 public:
     virtual ~Backend() = default;
 
+    // Opens the database of a directory; never creates one. A missing, unreadable or damaged
+    // database is refused with an error that says which.
     virtual void open(const QString& directory, const QString& connectionName, int busyTimeoutMs) = 0;
+    // A new, empty database for a directory that holds none: opened aside, so that whatever is
+    // written to it (its schema) appears whole or not at all when install() puts it in place.
+    // install() never replaces a database that appeared meanwhile; discard() drops the new one.
+    // Both close the connection.
+    virtual void openNew(const QString& directory, const QString& connectionName, int busyTimeoutMs) = 0;
+    virtual void install() = 0;
+    virtual void discard() = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual QSqlDatabase connection() const = 0;

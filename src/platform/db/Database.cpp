@@ -52,8 +52,18 @@ void Database::open()
     if (m_beforeConnect)
         m_beforeConnect(*this);
     const QString dir = resolveDirectory();
-    if (!QDir().mkpath(dir))
-        throw EngineError(ErrorCode::NotInitialized, QStringLiteral("Directory is not accessible: %1").arg(dir));
+    // A directory is never created here: a missing one is most often a network drive that is
+    // not connected, and a database made in its place would be one nobody else sees.
+    const QFileInfo info(dir);
+    if (!info.exists())
+        throw EngineError(ErrorCode::DirectoryMissing,
+            QStringLiteral("The database directory %1 does not exist. If it is on a network drive, is the drive connected?")
+                .arg(QDir::toNativeSeparators(QDir::cleanPath(dir))));
+    if (!info.isDir())
+        throw EngineError(ErrorCode::DirectoryMissing, QStringLiteral("%1 is not a directory.").arg(QDir::toNativeSeparators(QDir::cleanPath(dir))));
+    const bool isNew = !SqliteBackend::exists(dir);
+    if (isNew && !m_createIfMissing)
+        throw EngineError(ErrorCode::NoDatabase, QStringLiteral("There is no database in %1.").arg(QDir::toNativeSeparators(QDir::cleanPath(dir))));
     const QString netDir = m_netDir.isEmpty() ? dir + QLatin1String("NET") : m_netDir;
     auto locks = std::make_unique<RecordLocks>(netDir);
     // Shared holders keep a read lock; an exclusive opener needs a write lock, refused while
@@ -63,13 +73,20 @@ void Database::open()
         throw EngineError(ErrorCode::FileLocked,
             m_exclusive ? QStringLiteral("The database is in use by another user and cannot be opened exclusively. Directory: %1").arg(dir)
                         : QStringLiteral("The database is opened exclusively by another user. Directory: %1").arg(dir));
-    auto backend = std::make_unique<SqliteBackend>();
     m_connectionName = QStringLiteral("qdb-%1-%2").arg(m_name.isEmpty() ? QStringLiteral("db") : m_name).arg(connectionSerial.fetchAndAddRelaxed(1));
-    backend->open(dir, m_connectionName, m_busyTimeout);
     m_dir = dir;
     m_netDir = netDir;
     m_locks = std::move(locks);
-    m_backend = std::move(backend);
+    try {
+        if (isNew)
+            createStorage();
+        auto backend = std::make_unique<SqliteBackend>();
+        backend->open(dir, m_connectionName, m_busyTimeout);
+        m_backend = std::move(backend);
+    } catch (...) {
+        m_locks.reset();
+        throw;
+    }
     if (m_afterConnect) {
         try {
             m_afterConnect(*this);
@@ -79,6 +96,23 @@ void Database::open()
         }
     }
     emit connectionChanged(true);
+}
+
+void Database::createStorage()
+{
+    auto backend = std::make_unique<SqliteBackend>();
+    backend->openNew(m_dir, m_connectionName, m_busyTimeout);
+    m_backend = std::move(backend);
+    try {
+        if (m_onCreate)
+            m_onCreate(*this);
+        m_backend->install();
+    } catch (...) {
+        m_backend->discard();
+        m_backend.reset();
+        throw;
+    }
+    m_backend.reset();
 }
 
 void Database::close()
@@ -93,6 +127,8 @@ void Database::close()
     m_locks.reset(); // closing the descriptions drops every lock this workstation held
     emit connectionChanged(false);
 }
+
+bool Database::databaseExists() const { return SqliteBackend::exists(directory()); }
 
 QString Database::directory() const
 {

@@ -45,10 +45,21 @@ public:
     void close();
     bool connected() const { return m_backend != nullptr; }
 
-    // Called by open(): before resolving the alias, and once connected (for example to create
-    // the tables of a new database). A handler that throws makes open() fail and disconnect.
+    // open() never creates the database directory: a missing one is refused (DirectoryMissing).
+    // A directory without a database gets a new, empty one when this is on (the default), and
+    // is refused (NoDatabase) otherwise. A database file that is damaged is always refused and
+    // left as it is.
+    void setCreateIfMissing(bool on) { m_createIfMissing = on; }
+    bool createIfMissing() const { return m_createIfMissing; }
+    // Whether the directory holds a database file, sound or not.
+    bool databaseExists() const;
+
+    // Called by open(): before resolving the alias; on a new database before it is put in place
+    // (to write its schema: what it writes appears whole or not at all); and once connected.
+    // A handler that throws makes open() fail and disconnect; a new database is then dropped.
     using Hook = std::function<void(Database&)>;
     void setBeforeConnect(Hook hook) { m_beforeConnect = std::move(hook); }
+    void setOnCreate(Hook hook) { m_onCreate = std::move(hook); }
     void setAfterConnect(Hook hook) { m_afterConnect = std::move(hook); }
 
     // The database directory as the engine reports it: absolute, ending with a separator.
@@ -93,6 +104,7 @@ signals:
 private:
     void checkConnected() const;
     QString resolveDirectory() const;
+    void createStorage();
 
     QString m_alias;
     QString m_name;
@@ -108,7 +120,8 @@ private:
     QString m_connectionName;
     quint64 m_changeCount = 0;
     int m_busyTimeout = 5000;
-    Hook m_beforeConnect, m_afterConnect;
+    bool m_createIfMissing = true;
+    Hook m_beforeConnect, m_onCreate, m_afterConnect;
 };
 
 // A write transaction that rolls back unless committed. Write transactions take the storage's

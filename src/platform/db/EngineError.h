@@ -11,7 +11,10 @@ namespace ErrorCode {
 enum : quint16 {
     General = 0x0000,
     NotInitialized = 0x2101,      // database not open / no such alias
-    IoError = 0x2102,             // storage cannot be read or written
+    IoError = 0x2102,             // storage cannot be read or written, or is damaged
+    DirectoryMissing = 0x2103,    // the database directory does not exist (a share not mounted)
+    NoDatabase = 0x2104,          // the directory holds no database
+    AccessDenied = 0x2105,        // this user may not read or write the database
     RecordNotFound = 0x2202,      // row deleted by another workstation
     KeyViolation = 0x2601,        // duplicate primary key
     RequiredMissing = 0x2604,     // a required field has no value

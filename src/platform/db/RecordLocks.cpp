@@ -1,6 +1,7 @@
 #include "RecordLocks.h"
 
 #include "EngineError.h"
+#include "SharedFiles.h"
 
 #include <QDir>
 #include <algorithm>
@@ -16,6 +17,10 @@ RecordLocks::RecordLocks(const QString& controlDirectory)
 {
     if (!QDir().mkpath(m_dir))
         throw EngineError(ErrorCode::IoError, QStringLiteral("Cannot create the network control directory %1").arg(m_dir));
+    // Every user of a shared database creates lock files here.
+    QDir parent(m_dir);
+    if (parent.cdUp())
+        shareWithDirectoryGroup(m_dir, parent.path());
 }
 
 RecordLocks::~RecordLocks()
@@ -34,6 +39,7 @@ int RecordLocks::fileFor(const QString& name)
     if (fd < 0)
         throw EngineError(ErrorCode::IoError,
             QStringLiteral("Cannot open the lock file %1: %2").arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(strerror(errno))), errno);
+    shareWithDirectoryGroup(fd, m_dir); // the next user of the directory opens it for writing too
     m_files.insert(name, fd);
     return fd;
 }

@@ -1,13 +1,22 @@
 #include "SqliteBackend.h"
 
+#include "SharedFiles.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlDriver>
 #include <QSqlRecord>
 
+#include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,19 +39,79 @@ QString indexStorageName(const QString& table, const QString& index)
 
 SqliteBackend::~SqliteBackend() { close(); }
 
-void SqliteBackend::open(const QString& directory, const QString& connectionName, int busyTimeoutMs)
+namespace {
+const QByteArray SqliteHeader("SQLite format 3", 16); // with its terminating zero
+constexpr int ApplicationId = 0x71646231;               // "qdb1": a database this engine created
+
+QString errnoText(int error) { return QString::fromLocal8Bit(strerror(error)); }
+
+// An SQLite URI that opens the file read-write and never creates it.
+QString existingFileUri(const QString& file)
 {
-    close();
-    m_connectionName = connectionName;
-    m_file = QDir(directory).filePath(fileName());
+    QString path = file;
+    path.replace(QLatin1Char('%'), QLatin1String("%25"));
+    path.replace(QLatin1Char('?'), QLatin1String("%3f"));
+    path.replace(QLatin1Char('#'), QLatin1String("%23"));
+    return QStringLiteral("file:") + path + QStringLiteral("?mode=rw");
+}
+}
+
+bool SqliteBackend::exists(const QString& directory)
+{
+    return QFileInfo::exists(QDir(directory).filePath(fileName()));
+}
+
+void SqliteBackend::checkExisting(const QString& directory) const
+{
+    const QByteArray path = QFile::encodeName(m_file);
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            throw EngineError(ErrorCode::NoDatabase, QStringLiteral("There is no database in %1.").arg(directory), error);
+        throw EngineError(ErrorCode::AccessDenied, QStringLiteral("Cannot reach the database file %1: %2").arg(m_file, errnoText(error)), error);
+    }
+    if (!S_ISREG(st.st_mode))
+        throw EngineError(ErrorCode::IoError, QStringLiteral("The database file %1 is not a file.").arg(m_file));
+    // Nobody may write a database file that it cannot read and write whole, nor a journal
+    // beside it where it cannot create files.
+    if (::access(path.constData(), R_OK | W_OK) != 0) {
+        const int error = errno;
+        throw EngineError(ErrorCode::AccessDenied,
+            QStringLiteral("This user may not read and write the database file %1: %2. Its owner, group and permissions decide who may.")
+                .arg(m_file, errnoText(error)),
+            error);
+    }
+    if (::access(QFile::encodeName(directory).constData(), W_OK | X_OK) != 0) {
+        const int error = errno;
+        throw EngineError(ErrorCode::AccessDenied,
+            QStringLiteral("This user may not create files in the database directory %1 (each change writes a journal there): %2.")
+                .arg(directory, errnoText(error)),
+            error);
+    }
+    // An empty file or one of something else is damaged, whatever made it so: it is refused
+    // and left as it is, never taken for a new database.
+    if (st.st_size == 0)
+        throw EngineError(ErrorCode::IoError,
+            QStringLiteral("The database file %1 is damaged: it is empty. It was left as it is; restore it from a backup or remove it.").arg(m_file));
+    QFile f(m_file);
+    const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(SqliteHeader.size()) : QByteArray();
+    if (head != SqliteHeader)
+        throw EngineError(ErrorCode::IoError,
+            QStringLiteral("The database file %1 is damaged: it is not a database. It was left as it is; restore it from a backup.").arg(m_file));
+}
+
+void SqliteBackend::connect(const QString& name, const QString& file, bool existing, int busyTimeoutMs)
+{
+    m_connectionName = name;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(m_file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(existing ? existingFileUri(file) : file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2").arg(busyTimeoutMs).arg(existing ? QStringLiteral(";QSQLITE_OPEN_URI") : QString()));
         if (!db.open()) {
-            const EngineError e = translate(db.lastError(), QStringLiteral("Cannot open the database %1").arg(m_file));
+            const EngineError e = translate(db.lastError(), QStringLiteral("Cannot open the database %1").arg(file));
             db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connectionName);
+            QSqlDatabase::removeDatabase(name);
             m_connectionName.clear();
             throw e;
         }
@@ -57,14 +126,75 @@ void SqliteBackend::open(const QString& directory, const QString& connectionName
     try {
         // Reading the catalogue proves the file is a database we can use; a damaged file is
         // refused here, never replaced.
-        exec(QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("Cannot read the database %1").arg(m_file));
+        exec(QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("Cannot read the database %1").arg(file));
         exec(QStringLiteral("PRAGMA synchronous=FULL"), QString());
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"), QString());
-        exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), QStringLiteral("Cannot read the database %1").arg(m_file));
+        exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), QStringLiteral("Cannot read the database %1").arg(file));
     } catch (...) {
         close();
         throw;
     }
+}
+
+void SqliteBackend::open(const QString& directory, const QString& connectionName, int busyTimeoutMs)
+{
+    close();
+    m_file = QDir(directory).filePath(fileName());
+    checkExisting(directory);
+    // The database created before files were shared with the directory's group gets the modes
+    // it would get now; SQLite gives its journal the same.
+    shareWithDirectoryGroup(m_file, directory);
+    connect(connectionName, m_file, true, busyTimeoutMs);
+}
+
+void SqliteBackend::openNew(const QString& directory, const QString& connectionName, int busyTimeoutMs)
+{
+    close();
+    m_directory = directory;
+    m_staged = QDir(directory).filePath(QStringLiteral("%1.new-%2-%3").arg(fileName(), QSysInfo::machineHostName()).arg(QCoreApplication::applicationPid()));
+    QFile::remove(m_staged); // one of ours left by a process killed while creating
+    QFile::remove(m_staged + QStringLiteral("-journal"));
+    m_file = m_staged;
+    connect(connectionName, m_staged, false, busyTimeoutMs);
+    try {
+        shareWithDirectoryGroup(m_staged, directory);
+        // A first write: the file is a database from here on, never an empty one.
+        exec(QStringLiteral("PRAGMA application_id=%1").arg(ApplicationId), QStringLiteral("Cannot create the database %1").arg(m_staged));
+    } catch (...) {
+        discard();
+        throw;
+    }
+}
+
+void SqliteBackend::install()
+{
+    if (m_staged.isEmpty())
+        throw EngineError(ErrorCode::InvalidState, QStringLiteral("No new database to put in place"));
+    close();
+    const QString target = QDir(m_directory).filePath(fileName());
+    const QByteArray from = QFile::encodeName(m_staged), to = QFile::encodeName(target);
+    // A link never replaces: when another workstation put its new database in place first,
+    // that one stays and ours goes.
+    if (::link(from.constData(), to.constData()) != 0) {
+        const int error = errno;
+        if (error != EEXIST && !QFileInfo::exists(target) && ::rename(from.constData(), to.constData()) != 0) {
+            const int renameError = errno;
+            discard();
+            throw EngineError(ErrorCode::IoError,
+                QStringLiteral("Cannot put the new database %1 in place: %2").arg(target, errnoText(renameError)), renameError);
+        }
+    }
+    discard();
+}
+
+void SqliteBackend::discard()
+{
+    close();
+    if (m_staged.isEmpty())
+        return;
+    QFile::remove(m_staged);
+    QFile::remove(m_staged + QStringLiteral("-journal"));
+    m_staged.clear();
 }
 
 void SqliteBackend::close()

@@ -15,10 +15,15 @@ namespace qdb {
 class SqliteBackend final : public Backend {
 public:
     static QString fileName() { return QStringLiteral("tables.sqlite"); }
+    // Whether the directory holds a database file (sound or not).
+    static bool exists(const QString& directory);
 
     ~SqliteBackend() override;
 
     void open(const QString& directory, const QString& connectionName, int busyTimeoutMs) override;
+    void openNew(const QString& directory, const QString& connectionName, int busyTimeoutMs) override;
+    void install() override;
+    void discard() override;
     void close() override;
     bool isOpen() const override;
     QSqlDatabase connection() const override;
@@ -46,6 +51,8 @@ public:
     static FieldDef parseDeclaredType(const QString& name, const QString& declared);
 
 private:
+    void checkExisting(const QString& directory) const;
+    void connect(const QString& name, const QString& file, bool existing, int busyTimeoutMs);
     void exec(const QString& sql, const QString& context);
     void ensureCatalogue();
     QList<RefConstraintDef> constraintsTouching(const QString& table);
@@ -61,6 +68,8 @@ private:
     QHash<QString, struct sqlite3_stmt*> m_statements; // prepared reads, reused across chunks
     QString m_connectionName;
     QString m_file;
+    QString m_directory; // of a new database, while it is staged
+    QString m_staged;    // the new database's file until it is put in place
     bool m_inTransaction = false;
 };
 
