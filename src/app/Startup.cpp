@@ -25,9 +25,14 @@
 #include "rech.h"
 #include "TitlesColour.h"
 
+#include "dberreur.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 constexpr int SchemaVersionHundredths = 350;
@@ -59,9 +64,65 @@ void setUpHelp()
         qui::Help::registerContext(p.context, QLatin1String(p.page));
 }
 
-void databaseFailure()
+// The engine's explanation and its technical listing: what lets an administrator tell a missing
+// share from a damaged file, a permission problem or a locked file.
+QString failureDetails(const std::exception& error)
 {
-    qui::DialogService::instance().message(nullptr, Res::CaptionWarning, Res::DatabaseFailure, qui::Icon::Information);
+    const auto* engine = dynamic_cast<const qdb::EngineError*>(&error);
+    if (!engine)
+        return QString::fromUtf8(error.what());
+    QStringList lines { engine->message() };
+    const QString known = TFDBErreur::explanation(engine->code());
+    if (!known.isEmpty())
+        lines << known;
+    lines << QString() << TFDBErreur::listing(*engine);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A failure that ends start-up: told on standard error too, for whoever started the program.
+void startFailure(const QString& caption, const QString& text, qui::Icon icon, const QString& details)
+{
+    const QByteArray out = (details.isEmpty() ? text : text + QLatin1Char('\n') + details).toLocal8Bit();
+    std::fprintf(stderr, "%s\n", out.constData());
+    std::fflush(stderr);
+    qui::DialogService::instance().detailedMessage(nullptr, caption, text, icon, qui::Buttons::Ok, { details, std::nullopt });
+}
+
+void databaseFailure(const std::exception& error)
+{
+    startFailure(Res::CaptionWarning, Res::DatabaseFailure, qui::Icon::Information, failureDetails(error));
+}
+
+// A database is created without asking only in the user's own data directory, which the program
+// set up itself on first run. Elsewhere a missing directory is a failure (open() says so: most
+// often a network drive that is not connected), and a directory without a database gets one only
+// when the user says so. False when start-up ends: failed tells whether as a failure.
+bool allowCreation(bool& failed)
+{
+    QString dir;
+    try {
+        qdb::EngineConfig::instance().ensureExists(TFData::EngineDefaults());
+        dir = QDir::cleanPath(FData->Db->directory());
+    } catch (const std::exception& e) {
+        databaseFailure(e);
+        failed = true;
+        return false;
+    }
+    if (dir == QDir::cleanPath(TFData::DefaultDataDirectory())) {
+        QDir().mkpath(dir); // first run
+        FData->Db->setCreateIfMissing(true);
+        return true;
+    }
+    FData->Db->setCreateIfMissing(false);
+    if (!QFileInfo(dir).isDir() || FData->Db->databaseExists())
+        return true;
+    const qui::Answer answer = qui::DialogService::instance().detailedMessage(nullptr, Res::CaptionConfirmation,
+        Res::NoDatabaseHere.arg(QDir::toNativeSeparators(dir)), qui::Icon::Question, qui::Buttons::YesNo,
+        { QString(), qui::Answer::No });
+    if (answer != qui::Answer::Yes)
+        return false;
+    FData->Db->setCreateIfMissing(true);
+    return true;
 }
 
 // The windows that live until the program ends, in their creation order.
@@ -117,8 +178,11 @@ double ReadSchemaVersion()
     return v;
 }
 
-bool StartUp()
+bool StartUp(int* exitStatus)
 {
+    int ignored = 0;
+    int& status = exitStatus ? *exitStatus : ignored;
+    status = 0;
     QApplication::setApplicationDisplayName(Res::AppTitle);
     // Errors that no command catches (a value a box refuses, a failed read while painting, an
     // exception leaving a handler) are shown in an error box with their own message.
@@ -132,17 +196,27 @@ bool StartUp()
     new TFData;
     FData->ShowWait = [](int tag) -> QWidget* { return TFMain::ShowWait(tag); };
 
+    bool failed = false;
+    if (!allowCreation(failed)) {
+        delete splash;
+        status = failed ? 1 : 0;
+        return false;
+    }
     double version = 0;
     try {
         FData->Db->open();
+        // Created now if it had to be: from here on it must be there.
+        FData->Db->setCreateIfMissing(false);
         setNetDir();
         TFData::SetEngineConfig(QStringLiteral("\\DRIVERS\\DBASE\\TABLE CREATE\\;LEVEL"), QStringLiteral("3"));
         version = ReadSchemaVersion();
         FData->Db->close();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        FData->Db->setCreateIfMissing(false);
         FData->Db->close();
         delete splash;
-        databaseFailure();
+        databaseFailure(e);
+        status = 1;
         return false;
     }
 
@@ -150,7 +224,8 @@ bool StartUp()
     const int hundredths = int(std::lround(version * 100));
     if (hundredths > SchemaVersionHundredths) {
         delete splash;
-        qui::DialogService::instance().message(nullptr, Res::CaptionWarning, Res::DatabaseTooNew, qui::Icon::Warning);
+        startFailure(Res::CaptionWarning, Res::DatabaseTooNew, qui::Icon::Warning, QString());
+        status = 1;
         return false;
     }
     if (hundredths < SchemaVersionHundredths) {
@@ -161,7 +236,8 @@ bool StartUp()
         }
         if (result == 2) {
             delete splash;
-            qui::DialogService::instance().message(nullptr, Res::CaptionError, Res::UpgradeFailed, qui::Icon::Error);
+            startFailure(Res::CaptionError, Res::UpgradeFailed, qui::Icon::Error, QString());
+            status = 1;
             return false;
         }
     }
@@ -188,10 +264,11 @@ bool StartUp()
             QApplication::processEvents();
             gauge->addProgress(10);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         FData->Db->close();
         delete splash;
-        databaseFailure();
+        databaseFailure(e);
+        status = 1;
         return false;
     }
 

@@ -34,8 +34,9 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Veltrix Inc."));
     // Lets a desktop match the windows to the menu entry (and its icon) on Wayland.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.quillmark.Quillmark"));
-    const bool run = StartUp();
-    const int rc = run ? app.exec() : 0;
+    int status = 0;
+    const bool run = StartUp(&status);
+    const int rc = run ? app.exec() : status;
     delete FMain;
     delete FData;
     return rc;

@@ -45,10 +45,9 @@ void TFData::createComponents()
     Db->setDatabaseName(DatabaseName);
     Db->setLoginPrompt(false);
     Db->setBeforeConnect([](qdb::Database&) { qdb::EngineConfig::instance().ensureExists(EngineDefaults()); });
-    Db->setAfterConnect([](qdb::Database& db) {
-        if (db.tableNames().isEmpty())
-            CreateSchema(db);
-    });
+    // A new database gets the schema before it is put in place: a database file is never seen
+    // without its tables.
+    Db->setOnCreate([](qdb::Database& db) { CreateSchema(db); });
 
     auto table = [this](const char* name, const QString& file) {
         auto* t = new Table(this);

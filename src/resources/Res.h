@@ -13,6 +13,8 @@ inline const QString CaptionError = QStringLiteral("Error ...");
 inline const QString CaptionConfirmation = QStringLiteral("Confirmation ...");
 
 inline const QString DatabaseFailure = QStringLiteral("Unable to open the database, the application will shutdown.");
+// %1: the database directory.
+inline const QString NoDatabaseHere = QStringLiteral("There is no Quillmark database in %1. Create a new, empty database there?");
 inline const QString DatabaseTooNew = QStringLiteral(
     "The database is not compatible with the version of Quillmark that you are using. Please, update your software.");
 inline const QString UpgradeFailed = QStringLiteral(

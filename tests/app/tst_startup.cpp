@@ -15,6 +15,10 @@
 #include "Tem.h"
 
 #include <QMdiArea>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <unistd.h>
 #include <QMdiSubWindow>
 
 #include <QtTest>
@@ -36,6 +40,10 @@ private slots:
     void timesheetWindowFirstAndReportPeriod();
     void exportCommandsThroughTheMenu();
     void timesheetExportAndPurgeThroughTheMenu();
+    void newDatabaseOnlyWhereAllowed_data();
+    void newDatabaseOnlyWhereAllowed();
+    void failuresAreExplained_data();
+    void failuresAreExplained();
 
 private:
     void setSysVer(const QVariant& version);
@@ -87,7 +95,13 @@ void TestStartup::setSysVer(const QVariant& version)
 void TestStartup::freshDirectoryStartsAndShutsDownInOrder()
 {
     QVERIFY(StartUp());
-    QVERIFY(dialogs->messages.isEmpty());
+    // A directory the administrator named, without a database: created once the user agreed.
+    QCOMPARE(dialogs->messages.size(), 1);
+    QCOMPARE(dialogs->messages[0].caption, Res::CaptionConfirmation);
+    QCOMPARE(dialogs->messages[0].text, Res::NoDatabaseHere.arg(dir));
+    QCOMPARE(dialogs->messages[0].buttons, qui::Buttons::YesNo);
+    QCOMPARE(dialogs->messages[0].defaultAnswer, std::optional<qui::Answer>(qui::Answer::No));
+    dialogs->messages.clear();
     QVERIFY(FMain->isVisible());
     // An error no command catches is shown in a standard error box with its own message.
     qui::reportError(std::runtime_error("'2/30/26' is not a valid date"));
@@ -132,6 +146,7 @@ void TestStartup::reopensSchema35WithoutQuestion()
     FData->TabEmp->post();
     FMain->close();
     end();
+    dialogs->messages.clear(); // the question that created it
     QVERIFY(StartUp());
     QVERIFY(dialogs->messages.isEmpty());
     QCOMPARE(FData->TabEmp->recordCount(), 1);
@@ -194,7 +209,9 @@ void TestStartup::unreadableDatabaseEndsWithFailure()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(8192, 'z'));
     f.close();
-    QVERIFY(!StartUp());
+    int status = 0;
+    QVERIFY(!StartUp(&status));
+    QCOMPARE(status, 1);
     QCOMPARE(dialogs->messages.size(), 1);
     QCOMPARE(dialogs->messages.first().text, Res::DatabaseFailure);
     QCOMPARE(dialogs->messages.first().caption, Res::CaptionWarning);
@@ -204,6 +221,7 @@ void TestStartup::unreadableDatabaseEndsWithFailure()
 
 void TestStartup::missingLevelEntryEndsWithFailure()
 {
+    setSysVer(3.5);
     QFile::remove(env->configFile());
     qdb::EngineConfig::instance().ensureExists(
         { { QStringLiteral("\\DRIVERS\\DBASE\\TABLE CREATE\\"), { { QStringLiteral("VERSION"), QStringLiteral("4") } } },
@@ -335,6 +353,130 @@ void TestStartup::timesheetExportAndPurgeThroughTheMenu()
     q.open();
     QCOMPARE(q.recordCount(), 1);
     QCOMPARE(q.fields().front()->asInteger(), 3);
+}
+
+void TestStartup::newDatabaseOnlyWhereAllowed_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("answer"); // to the creation question
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<int>("status");
+    QTest::newRow("own data directory on first run") << "default" << int(qui::Answer::No) << false << true << 0;
+    QTest::newRow("named directory, Yes") << "named" << int(qui::Answer::Yes) << true << true << 0;
+    QTest::newRow("named directory, No") << "named" << int(qui::Answer::No) << true << false << 0;
+    QTest::newRow("named directory missing") << "missing" << int(qui::Answer::Yes) << false << false << 1;
+}
+
+// A new, empty database appears silently only in the user's own data directory, which the
+// program configured itself; a named directory gets one only when the user agrees, and a
+// missing one (a share not mounted) gets nothing at all.
+void TestStartup::newDatabaseOnlyWhereAllowed()
+{
+    QFETCH(QString, where);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, runs);
+    QFETCH(int, status);
+    const QByteArray home = qgetenv("HOME");
+    auto restoreHome = qScopeGuard([&home] { qputenv("HOME", home); });
+    QString target = dir;
+    if (where == QLatin1String("default")) {
+        // A first run: no engine configuration yet, and a home of the test's own.
+        qputenv("HOME", QFile::encodeName(env->path(QStringLiteral("home"))));
+        QFile::remove(env->configFile());
+        target = TFData::DefaultDataDirectory();
+        QVERIFY(target.startsWith(env->path()));
+        QVERIFY(!QFileInfo::exists(target));
+    } else if (where == QLatin1String("missing")) {
+        target = env->path(QStringLiteral("share/quillmark"));
+        qdb::EngineConfig::instance().setAliasPath(QStringLiteral("QUILLMARK"), target);
+    }
+    dialogs->answers = { qui::Answer(answer) };
+    int exitStatus = -1;
+    QCOMPARE(StartUp(&exitStatus), runs);
+    if (!runs)
+        QCOMPARE(exitStatus, status);
+    QStringList texts;
+    for (const auto& m : dialogs->messages)
+        texts << m.text;
+    if (asked)
+        QCOMPARE(texts, QStringList { Res::NoDatabaseHere.arg(target) });
+    else if (runs)
+        QCOMPARE(texts, QStringList());
+    const QStringList inDirectory = QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    if (runs) {
+        QCOMPARE(FData->Db->directory(), target + QLatin1Char('/'));
+        QVERIFY(inDirectory.contains(QStringLiteral("tables.sqlite")));
+        QCOMPARE(FData->TabSysSYSVER->asFloat(), 3.5);
+    } else if (where == QLatin1String("missing")) {
+        QCOMPARE(texts, QStringList { Res::DatabaseFailure });
+        QVERIFY(!QFileInfo::exists(env->path(QStringLiteral("share"))));
+    } else {
+        QCOMPARE(inDirectory, QStringList()); // No: nothing created, not even the lock directory
+    }
+}
+
+void TestStartup::failuresAreExplained_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("explained"); // in the box's details and on standard error
+    QTest::newRow("share not mounted") << "missing" << "does not exist. If it is on a network drive, is the drive connected?";
+    QTest::newRow("empty database file") << "empty" << "is damaged: it is empty";
+    QTest::newRow("opened exclusively elsewhere") << "exclusive" << "opened exclusively by another user";
+    QTest::newRow("table missing") << "table" << "Table does not exist. Table: Tem.db";
+}
+
+// Each start-up failure keeps its one sentence, and says why underneath: what the engine
+// explained and its listing, in the box's details and on standard error; the exit status is 1.
+void TestStartup::failuresAreExplained()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, explained);
+    std::unique_ptr<qdb::Database> other;
+    const QString file = QDir(dir).filePath(QStringLiteral("tables.sqlite"));
+    if (failure == QLatin1String("missing")) {
+        qdb::EngineConfig::instance().setAliasPath(QStringLiteral("QUILLMARK"), env->path(QStringLiteral("share/quillmark")));
+    } else if (failure == QLatin1String("empty")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (failure == QLatin1String("exclusive")) {
+        setSysVer(3.5);
+        other = std::make_unique<qdb::Database>();
+        other->setAliasName(QStringLiteral("QUILLMARK"));
+        other->setExclusive(true);
+        other->open();
+    } else {
+        setSysVer(3.5);
+        qdb::Database db;
+        db.setAliasName(QStringLiteral("QUILLMARK"));
+        db.open();
+        db.execute(QStringLiteral("DROP TABLE Tem"));
+    }
+
+    QTemporaryFile err;
+    QVERIFY(err.open());
+    const int saved = ::dup(2);
+    ::dup2(err.handle(), 2);
+    int status = 0;
+    const bool ran = StartUp(&status);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    QVERIFY(!ran);
+    QCOMPARE(status, 1);
+    QCOMPARE(dialogs->messages.size(), 1);
+    const auto& box = dialogs->messages.first();
+    QCOMPARE(box.text, Res::DatabaseFailure);
+    QCOMPARE(box.caption, Res::CaptionWarning);
+    QCOMPARE(box.icon, qui::Icon::Information);
+    QVERIFY2(box.details.contains(explained), qPrintable(box.details));
+    QVERIFY2(box.details.contains(QStringLiteral("Error code : ")), qPrintable(box.details)); // the listing
+    err.seek(0);
+    const QString written = QString::fromLocal8Bit(err.readAll());
+    QVERIFY2(written.contains(Res::DatabaseFailure + QLatin1Char('\n') + box.details), qPrintable(written));
+    if (failure == QLatin1String("empty"))
+        QCOMPARE(QFileInfo(file).size(), 0); // refused as damaged, never made a new database
 }
 
 QTEST_MAIN(TestStartup)

@@ -50,6 +50,17 @@ QMessageBox::StandardButtons toQt(Buttons buttons)
     return QMessageBox::Ok;
 }
 
+QMessageBox::StandardButton toQt(Answer answer)
+{
+    switch (answer) {
+    case Answer::Ok: return QMessageBox::Ok;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
 // What a closed box means when no button was pressed: the "no harm" choice.
 Answer dismissed(Buttons buttons)
 {
@@ -110,7 +121,17 @@ void DialogService::setInstance(DialogService* service)
 Answer WidgetDialogService::message(QWidget* parent, const QString& caption, const QString& text, Icon icon,
     Buttons buttons)
 {
+    return detailedMessage(parent, caption, text, icon, buttons, {});
+}
+
+Answer WidgetDialogService::detailedMessage(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+    Buttons buttons, const Extras& extras)
+{
     const std::unique_ptr<QMessageBox> box = messageBox(parent, caption, text, icon, buttons);
+    if (!extras.details.isEmpty())
+        box->setDetailedText(extras.details);
+    if (extras.defaultAnswer)
+        box->setDefaultButton(toQt(*extras.defaultAnswer));
     switch (box->exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Cancel: return Answer::Cancel;
@@ -165,10 +186,16 @@ ScriptedDialogService::~ScriptedDialogService()
     setInstance(m_previous);
 }
 
-Answer ScriptedDialogService::message(QWidget*, const QString& caption, const QString& text, Icon icon,
+Answer ScriptedDialogService::message(QWidget* parent, const QString& caption, const QString& text, Icon icon,
     Buttons buttons)
 {
-    messages.append({ caption, text, icon, buttons });
+    return detailedMessage(parent, caption, text, icon, buttons, {});
+}
+
+Answer ScriptedDialogService::detailedMessage(QWidget*, const QString& caption, const QString& text, Icon icon,
+    Buttons buttons, const Extras& extras)
+{
+    messages.append({ caption, text, icon, buttons, extras.details, extras.defaultAnswer });
     if (!answers.isEmpty())
         return answers.takeFirst();
     // Ok is the only sensible "go ahead" where there is no Yes.

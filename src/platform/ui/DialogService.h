@@ -31,6 +31,18 @@ public:
 
     virtual Answer message(QWidget* parent, const QString& caption, const QString& text, Icon icon,
         Buttons buttons = Buttons::Ok) = 0;
+    // A message box with more to it: a details text (shown behind the box's details button) and
+    // the button that Enter presses when it is not the first. By default the plain box.
+    struct Extras {
+        QString details;
+        std::optional<Answer> defaultAnswer;
+    };
+    virtual Answer detailedMessage(QWidget* parent, const QString& caption, const QString& text, Icon icon, Buttons buttons,
+        const Extras& extras)
+    {
+        Q_UNUSED(extras);
+        return message(parent, caption, text, icon, buttons);
+    }
     // Shows the dialog modally and returns its result (QDialog::Accepted / Rejected or done(n)).
     virtual int exec(QDialog* dialog) = 0;
     // Empty when cancelled. selectedFilter is in/out: the filter chosen.
@@ -46,6 +58,8 @@ public:
 class WidgetDialogService final : public DialogService {
 public:
     Answer message(QWidget* parent, const QString& caption, const QString& text, Icon icon, Buttons buttons) override;
+    Answer detailedMessage(QWidget* parent, const QString& caption, const QString& text, Icon icon, Buttons buttons,
+        const Extras& extras) override;
     int exec(QDialog* dialog) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& directory, const QString& filter,
         QString* selectedFilter, const QString& defaultSuffix) override;
@@ -66,6 +80,8 @@ public:
         QString text;
         Icon icon;
         Buttons buttons;
+        QString details;
+        std::optional<Answer> defaultAnswer;
     };
 
     ScriptedDialogService();
@@ -86,6 +102,8 @@ public:
     QStringList dialogs;            // object names (or class names) of the dialogs run
 
     Answer message(QWidget* parent, const QString& caption, const QString& text, Icon icon, Buttons buttons) override;
+    Answer detailedMessage(QWidget* parent, const QString& caption, const QString& text, Icon icon, Buttons buttons,
+        const Extras& extras) override;
     int exec(QDialog* dialog) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& directory, const QString& filter,
         QString* selectedFilter, const QString& defaultSuffix) override;
