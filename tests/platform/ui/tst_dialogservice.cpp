@@ -1,7 +1,10 @@
 #include "DialogService.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QtTest>
 
 using qui::Answer;
@@ -51,6 +54,33 @@ private slots:
         QCOMPARE(last.text, QStringLiteral("Disk full."));
         QCOMPARE(last.icon, Icon::Error);
         QCOMPARE(last.buttons, Buttons::OkCancel);
+    }
+
+    // The real box puts the details behind its details button and starts on the default button
+    // asked for: Enter on a "create something?" question answers No.
+    void detailsAndDefaultButton()
+    {
+        qui::WidgetDialogService real;
+        QString details;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            details = box->detailedText();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const Answer a = real.detailedMessage(nullptr, "Confirmation ...", "Create it?", Icon::Question, Buttons::YesNo,
+            { QStringLiteral("Error code : 8450"), Answer::No });
+        QCOMPARE(a, Answer::No);
+        QCOMPARE(details, QStringLiteral("Error code : 8450"));
+
+        ScriptedDialogService dialogs;
+        DialogService::instance().detailedMessage(nullptr, "Warning ...", "Unable.", Icon::Information, Buttons::Ok,
+            { QStringLiteral("why"), std::nullopt });
+        DialogService::instance().message(nullptr, "Warning ...", "Plain.", Icon::Information, Buttons::Ok);
+        QCOMPARE(dialogs.messages[0].details, QStringLiteral("why"));
+        QCOMPARE(dialogs.messages[0].defaultAnswer, std::optional<Answer>());
+        QCOMPARE(dialogs.messages[1].details, QString());
     }
 
     void execShowsDialogToHandler()
