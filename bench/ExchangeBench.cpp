@@ -3,6 +3,7 @@
 // same joined rows and writing the same bytes (or deleting the same rows). The exports also
 // print their peak memory over a tenth of the rows and over all of them, which must stay flat.
 #include "BareSqlite.h"
+#include "BenchDatabase.h"
 #include "BenchFigures.h"
 #include "Generator.h"
 
@@ -281,10 +282,6 @@ void bareDbase(BareSqlite& b, const QString& first, const QString& last, const Q
     sqlite3_finalize(st);
 }
 
-QString defaultDirectory()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/quillmark-bench/db-1m");
-}
 
 void copyDatabase(const QString& from, const QString& to)
 {
@@ -306,7 +303,7 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Times the exports and the purge against bare SQLite."));
     parser.addHelpOption();
     const QCommandLineOption dirOpt(QStringLiteral("dir"), QStringLiteral("Database directory (generated when it holds none)."),
-        QStringLiteral("path"), defaultDirectory());
+        QStringLiteral("path"), bench::defaultDatabaseDirectory());
     const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("Where the export files go (a temporary directory by default)."),
         QStringLiteral("path"));
     parser.addOptions({ dirOpt, outOpt });
@@ -314,23 +311,13 @@ int main(int argc, char** argv)
     const QString dir = QDir::cleanPath(parser.value(dirOpt));
 
     try {
-        if (!qmgen::hasDatabase(dir)) {
-            qmgen::Options o;
-            o.directory = dir;
-            o.entries = 1000000;
-            o.employees = 50;
-            note(QStringLiteral("generating 1000000 entries into %1").arg(dir));
-            qmgen::generate(o);
-        }
         QTemporaryDir tmp;
         const QString outDir = parser.isSet(outOpt) ? parser.value(outOpt) : tmp.path();
         QDir().mkpath(outDir);
-        qdb::EngineConfig::setInstanceFile(tmp.filePath(QStringLiteral("engine.cfg")));
-        qdb::EngineConfig::instance().ensureExists(TFData::EngineDefaults());
+        bench::useMillionEntryDatabase(dir, tmp.filePath(QStringLiteral("engine.cfg")));
         qui::ScriptedDialogService dialogs;
 
-        // The exports read the shared generated database; the purge works on a copy.
-        qdb::EngineConfig::instance().setAliasPath(QStringLiteral("QUILLMARK"), dir);
+        // The exports read the shared generated database (the alias points there); the purge works on a copy.
         BareSqlite b;
         b.open(QDir(dir).filePath(qdb::SqliteBackend::fileName()));
         const QString first = b.scalarText("SELECT min(TEMDAT) FROM Tem"), last = b.scalarText("SELECT max(TEMDAT) FROM Tem");

@@ -2,6 +2,7 @@
 // the report data, to the preview's pages) on the generated database of qm_bench, each beside
 // bare SQLite running the same statements and reading every row.
 #include "BareSqlite.h"
+#include "BenchDatabase.h"
 #include "BenchFigures.h"
 #include "Generator.h"
 
@@ -127,10 +128,6 @@ Timing runReport(int tag, const QDate& first, const QDate& last, bool waitForAll
     return t;
 }
 
-QString defaultDirectory()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/quillmark-bench/db-1m");
-}
 
 } // namespace
 
@@ -143,7 +140,7 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Times the project reports against bare SQLite."));
     parser.addHelpOption();
     const QCommandLineOption dirOpt(QStringLiteral("dir"), QStringLiteral("Database directory (generated when it holds none)."),
-        QStringLiteral("path"), defaultDirectory());
+        QStringLiteral("path"), bench::defaultDatabaseDirectory());
     const QCommandLineOption yearOpt(QStringLiteral("year-only"), QStringLiteral("Only the detail by project over a year."));
     const QCommandLineOption repsOpt(QStringLiteral("reps"), QStringLiteral("Repetitions (median)."), QStringLiteral("n"), QStringLiteral("3"));
     parser.addOptions({ dirOpt, repsOpt, yearOpt });
@@ -152,18 +149,8 @@ int main(int argc, char** argv)
     const int reps = std::max(1, parser.value(repsOpt).toInt());
 
     try {
-        if (!qmgen::hasDatabase(dir)) {
-            qmgen::Options o;
-            o.directory = dir;
-            o.entries = 1000000;
-            o.employees = 50;
-            note(QStringLiteral("generating 1000000 entries into %1").arg(dir));
-            qmgen::generate(o);
-        }
         QTemporaryDir tmp;
-        qdb::EngineConfig::setInstanceFile(tmp.filePath(QStringLiteral("engine.cfg")));
-        qdb::EngineConfig::instance().ensureExists(TFData::EngineDefaults());
-        qdb::EngineConfig::instance().setAliasPath(QStringLiteral("QUILLMARK"), dir);
+        bench::useMillionEntryDatabase(dir, tmp.filePath(QStringLiteral("engine.cfg")));
         qui::ScriptedDialogService dialogs;
 
         BareSqlite b;

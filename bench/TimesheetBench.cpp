@@ -4,6 +4,7 @@
 // program's start-up up to the timesheet window with its totals, on that database beside an
 // empty one.
 #include "BareSqlite.h"
+#include "BenchDatabase.h"
 #include "BenchFigures.h"
 #include "Generator.h"
 
@@ -188,10 +189,6 @@ double startupMs(const QString& dir, int reps)
     return median(runs);
 }
 
-QString defaultDirectory()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/quillmark-bench/db-1m");
-}
 
 } // namespace
 
@@ -211,7 +208,7 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Times the timesheet windows against bare SQLite."));
     parser.addHelpOption();
     const QCommandLineOption dirOpt(QStringLiteral("dir"), QStringLiteral("Database directory (generated when it holds none)."),
-        QStringLiteral("path"), defaultDirectory());
+        QStringLiteral("path"), bench::defaultDatabaseDirectory());
     const QCommandLineOption repsOpt(QStringLiteral("reps"), QStringLiteral("Repetitions (median)."), QStringLiteral("n"), QStringLiteral("11"));
     const QCommandLineOption keywordsOpt(QStringLiteral("keywords"), QStringLiteral("The two keyword lines of the search."),
         QStringLiteral("a,b"), QStringLiteral("meeting,client"));
@@ -232,18 +229,8 @@ int main(int argc, char** argv)
     }
 
     try {
-        if (!qmgen::hasDatabase(dir)) {
-            qmgen::Options o;
-            o.directory = dir;
-            o.entries = 1000000;
-            o.employees = 50;
-            note(QStringLiteral("generating 1000000 entries into %1").arg(dir));
-            qmgen::generate(o);
-        }
         QTemporaryDir tmp;
-        qdb::EngineConfig::setInstanceFile(tmp.filePath(QStringLiteral("engine.cfg")));
-        qdb::EngineConfig::instance().ensureExists(TFData::EngineDefaults());
-        qdb::EngineConfig::instance().setAliasPath(QStringLiteral("QUILLMARK"), dir);
+        bench::useMillionEntryDatabase(dir, tmp.filePath(QStringLiteral("engine.cfg")));
         qui::ScriptedDialogService dialogs;
         DayNames.clear();
         for (const QString& day : Res::DayName)
