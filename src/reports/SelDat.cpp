@@ -313,9 +313,6 @@ void TFSelDat::runDetail(const QString& clause, const DetailReport& report)
     qdb::MemTable& work = *FData->TabMemGen;
     TimesheetDetail::DefineWorkTable(work);
 
-    QLabel* waitText = m_wait ? m_wait->findChild<QLabel*>(QStringLiteral("Label1")) : nullptr;
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
     TimesheetDetail::Request request;
     request.firstPassSql = report.firstPassSql;
     request.clause = clause;
@@ -323,16 +320,7 @@ void TFSelDat::runDetail(const QString& clause, const DetailReport& report)
     request.last = lastDate();
     request.printIndexFields = report.printIndexFields;
     request.exactField = report.exactField;
-    request.progress = [&](int pass, int rows) {
-        // Events go through every 40 ms: often enough to stay painted and answering, rarely
-        // enough not to slow a build of a year's entries.
-        if (sinceEvents.elapsed() < 40)
-            return;
-        if (waitText)
-            waitText->setText(pass == 4 ? Res::BuildingReport[3] : Res::BuildingReport[pass - 1].arg(rows));
-        pump();
-        sinceEvents.restart();
-    };
+    request.progress = buildProgress(true);
     if (!TimesheetDetail::Build(FData->Db, work, request)) {
         emptyPeriod();
         return;
@@ -355,6 +343,23 @@ void TFSelDat::runPeriodOperation()
     } closeAfter { this };
     if (operation)
         operation(first, last);
+}
+
+std::function<void(int, int)> TFSelDat::buildProgress(bool showCounts)
+{
+    QLabel* waitText = showCounts && m_wait ? m_wait->findChild<QLabel*>(QStringLiteral("Label1")) : nullptr;
+    auto sinceEvents = std::make_shared<QElapsedTimer>();
+    sinceEvents->start();
+    return [this, waitText, sinceEvents](int pass, int rows) {
+        // Events go through every 40 ms: often enough to stay painted and answering, rarely
+        // enough not to slow a build of a year's entries.
+        if (sinceEvents->elapsed() < 40)
+            return;
+        if (waitText)
+            waitText->setText(pass == 4 ? Res::BuildingReport[3] : Res::BuildingReport[pass - 1].arg(rows));
+        pump();
+        sinceEvents->restart();
+    };
 }
 
 void TFSelDat::pump()

@@ -79,6 +79,9 @@ protected:
     // Hides the dialog and closes it before the preview (the preview keeps it modal).
     void leaveForPreview();
     void showWait();
+    // The progress handler of a build: repaints the wait window and lets events through every
+    // 40 ms, with the counts of each pass in its text when showCounts.
+    std::function<void(int pass, int rows)> buildProgress(bool showCounts);
     void closeWait();
     void pump();
     void setButtonsEnabled(bool on);

@@ -17,7 +17,6 @@
 #include "TimesheetDetail.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 
 TFSelDatEmp::TFSelDatEmp(QWidget* parent)
@@ -90,19 +89,12 @@ void TFSelDatEmp::runReport(const QString& clause)
 void TFSelDatEmp::runSummary(const QString& clause)
 {
     showWait();
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
     EmployeeSummary::Request request;
     request.tag = tag();
     request.clause = clause;
     request.first = firstDate();
     request.last = lastDate();
-    request.progress = [&](int, int) {
-        if (sinceEvents.elapsed() < 40)
-            return;
-        pump();
-        sinceEvents.restart();
-    };
+    request.progress = buildProgress(false);
     qdb::MemTable& work = *FData->TabMemGen;
     if (!EmployeeSummary::Build(FData->Db, work, request)) {
         emptyPeriod();

@@ -40,10 +40,6 @@ public:
     // The preview: returns once the preview window has closed.
     void Preview();
 
-    double billableSubtotal() const { return m_subFac; }
-    double nonBillableSubtotal() const { return m_subNotFac; }
-    double totalSubtotal() const { return m_subTot; }
-
 protected:
     // What tells the four summaries apart.
     struct Layout {
