@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QLabel>
 
+#include <algorithm>
+
 TFSelDatEmp::TFSelDatEmp(QWidget* parent)
     : TFSelDat(parent)
 {
@@ -44,10 +46,16 @@ void TFSelDatEmp::fillLists()
     q.open();
     const qdb::Field* code = q.fieldByName(QStringLiteral("EMPCOD"));
     const qdb::Field* name = q.fieldByName(QStringLiteral("EMPNOM"));
-    for (q.first(); !q.eof(); q.next()) {
-        auto* item = new QListWidgetItem(name->asString(), form()->CheckListBox1);
+    QList<std::pair<QString, QString>> employees; // name, code
+    for (q.first(); !q.eof(); q.next())
+        employees.append({ name->asString(), code->asString() });
+    // The statement asks for no order; people look for a name, so the list goes by name.
+    std::stable_sort(employees.begin(), employees.end(),
+        [](const auto& a, const auto& b) { return QString::localeAwareCompare(a.first, b.first) < 0; });
+    for (const auto& [employeeName, employeeCode] : employees) {
+        auto* item = new QListWidgetItem(employeeName, form()->CheckListBox1);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        form()->ListBox1->addItem(code->asString());
+        form()->ListBox1->addItem(employeeCode);
     }
     q.close();
 }
